@@ -1,0 +1,2 @@
+# The Qt runtime: filled in with the runtime sources.
+include(${CMAKE_CURRENT_SOURCE_DIR}/winqt.cmake OPTIONAL)
