@@ -39,6 +39,13 @@ struct FontDefinition {
     bool fixedPitch = false;
 };
 
+// How a label or shape draws its edge.
+enum class Frame {
+    None,
+    Sunken,  // a sunken panel edge
+    Rule,    // an etched horizontal rule
+};
+
 struct StatusPartDefinition {
     int width = -1;          // -1: the rest of the bar
     std::string_view text;
@@ -67,6 +74,7 @@ struct ControlDefinition {
     std::string_view picture;           // a resource path
     bool pictureScaled = false;         // scaled to the box; otherwise natural size from the top-left
     bool wordWrap = false;
+    Frame frame = Frame::None;
     int period = 0;                     // timer: milliseconds, 0 is stopped
     std::span<const std::string_view> tabs;          // tab control: captions in tab order
     std::span<const StatusPartDefinition> parts;     // status bar

@@ -1,0 +1,18 @@
+#pragma once
+// The main window's handlers and which events they are bound to.
+
+#include "platform/runtimeservices.h"
+
+#include <span>
+
+namespace tarnivo {
+
+// The help panel's text: three paragraphs, CR LF line breaks, three leading and none trailing.
+Text helpText();
+
+// The creation handler: registers the anchored controls, then fills the help panel.
+void onMainWindowCreated(RuntimeServices &runtime);
+
+std::span<const EventBinding> mainWindowBindings();
+
+} // namespace tarnivo

@@ -1,0 +1,107 @@
+#include "application.h"
+
+#include "formwindow.h"
+#include "webprofile.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+#include <unistd.h>
+
+namespace tarnivo {
+
+bool sandboxTurnedOff(unsigned effectiveUserId)
+{
+    return effectiveUserId == 0;
+}
+
+QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &ownFlags)
+{
+    const QByteArray user = userFlags.trimmed();
+    const QByteArray own = ownFlags.trimmed();
+    if (user.isEmpty())
+        return own;
+    if (own.isEmpty())
+        return user;
+    return user + ' ' + own;
+}
+
+namespace {
+
+// The faces the window definitions name, mapped onto what the set-up installs.
+void setUpFonts()
+{
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+    QFont::insertSubstitutions(QStringLiteral("汉鼎繁淡古"),
+                               {QStringLiteral("Z003"), QStringLiteral("URW Chancery L"),
+                                QStringLiteral("AR PL UMing CN")});
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv)
+{
+    if (sandboxTurnedOff(geteuid()))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), WebProfile::chromiumFlags()));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    m_application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnivo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    setUpFonts();
+    m_profile = std::make_unique<WebProfile>();
+}
+
+Application::~Application()
+{
+    tearDown();
+}
+
+void Application::registerReleaseRoutine(ReleaseRoutine routine)
+{
+    m_releaseRoutine = routine;
+}
+
+FormWindow &Application::createStartWindow(const WindowDefinition &definition,
+                                           std::span<const EventBinding> bindings)
+{
+    m_startWindow = std::make_unique<FormWindow>(definition, bindings, profile());
+    QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), &QCoreApplication::quit);
+    m_startWindow->show();
+    m_startWindow->runCreationHandler();
+    return *m_startWindow;
+}
+
+int Application::run()
+{
+    if (m_startWindow)
+        QApplication::exec();
+    tearDown();
+    return 0;
+}
+
+QWebEngineProfile *Application::profile() const
+{
+    return m_profile ? m_profile->profile() : nullptr;
+}
+
+void Application::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    m_startWindow.reset();
+    // Views that were closed late are deleted on the next pass of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_profile.reset();
+    if (m_releaseRoutine)
+        m_releaseRoutine();
+    m_application.reset();
+}
+
+} // namespace tarnivo

@@ -1,0 +1,60 @@
+#pragma once
+// The program's runtime: the application object, the one off-the-record web profile that every
+// browser view shares, the start window, the message loop and the release routine.
+//
+// Shutdown order: the windows and their views go first, then the profile, then the release
+// routine, then the application object. A profile must outlive its pages.
+
+#include "runtimeservices.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <span>
+
+class QApplication;
+class QWebEngineProfile;
+
+namespace tarnivo {
+
+class FormWindow;
+class WebProfile;
+
+// Chromium's sandbox stays on for a normal user; as root it cannot start, so it is turned off.
+bool sandboxTurnedOff(unsigned effectiveUserId);
+// The program's own Chromium flags go after whatever the user set, never in place of it.
+QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &ownFlags);
+
+class Application final
+{
+public:
+    using ReleaseRoutine = void (*)();
+
+    // Sets up the process environment Qt WebEngine reads, then makes the application object.
+    Application(int &argc, char **argv);
+    ~Application();
+
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    void registerReleaseRoutine(ReleaseRoutine routine);
+    // Builds the start window, shows it and runs its creation handler.
+    FormWindow &createStartWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings);
+    // Runs the message loop until the start window has been closed, then tears down in order and
+    // calls the release routine. Returns the exit code, 0.
+    int run();
+
+    QWebEngineProfile *profile() const;
+    FormWindow *startWindow() const { return m_startWindow.get(); }
+
+private:
+    void tearDown();
+
+    std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<WebProfile> m_profile;
+    std::unique_ptr<FormWindow> m_startWindow;
+    ReleaseRoutine m_releaseRoutine = nullptr;
+    bool m_tornDown = false;
+};
+
+} // namespace tarnivo

@@ -1,0 +1,48 @@
+#include "viewaddress.h"
+
+namespace tarnivo {
+
+namespace {
+
+constexpr bool isHexDigit(char character)
+{
+    return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F')
+           || (character >= 'a' && character <= 'f');
+}
+
+constexpr bool addressCannotHold(unsigned char byte)
+{
+    if (byte <= 0x20 || byte >= 0x7f)
+        return true;
+    switch (byte) {
+    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QUrl requestUrl(const Text &address)
+{
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    escaped.reserve(address.size());
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const char character = address[i];
+        const auto byte = static_cast<unsigned char>(character);
+        const bool loneEscape = character == '%'
+                                && !(i + 2 < address.size() && isHexDigit(address[i + 1]) && isHexDigit(address[i + 2]));
+        if (loneEscape || addressCannotHold(byte)) {
+            escaped.append('%');
+            escaped.append(hexDigits[byte >> 4]);
+            escaped.append(hexDigits[byte & 0x0f]);
+        } else {
+            escaped.append(character);
+        }
+    }
+    return QUrl::fromEncoded(escaped, QUrl::StrictMode);
+}
+
+} // namespace tarnivo

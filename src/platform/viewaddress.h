@@ -1,0 +1,17 @@
+#pragma once
+// How a browser view turns the bytes of an address into the request it sends.
+
+#include "text.h"
+
+#include <QUrl>
+
+namespace tarnivo {
+
+// The address with only what an address cannot hold escaped as %XX: bytes above 127, spaces,
+// control bytes, the characters " < > \ ^ ` { | }, and a '%' that does not begin a %XX escape
+// (as %25); everything else, escapes included, goes on the wire as it is. The result is parsed
+// strictly: Qt's tolerant parser would read bytes above 127 as UTF-8 and, after one lone '%',
+// re-encode every escape of the query.
+QUrl requestUrl(const Text &address);
+
+} // namespace tarnivo

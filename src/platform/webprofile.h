@@ -1,0 +1,41 @@
+#pragma once
+// The one web profile that every browser view shares. It is off the record: nothing of a
+// session (cookies, cache, history) is written to disk. It also asks where to save a page or a
+// download, and writes nothing unless the user chose a place.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+namespace tarnivo {
+
+class WebProfile final : public QObject
+{
+    Q_OBJECT
+public:
+    // Asks the user where to save: a suggested path in, the chosen path out, empty for cancel.
+    using SaveLocationPrompt = std::function<QString(const QString &suggestedPath, bool wholePage)>;
+
+    WebProfile();
+    ~WebProfile() override;
+
+    QWebEngineProfile *profile() const { return m_profile; }
+
+    // The Chromium flags the program runs with.
+    static QByteArray chromiumFlags();
+
+    // Tests put a prompt of their own in place of the file dialog.
+    static void setSaveLocationPrompt(SaveLocationPrompt prompt);
+
+private:
+    void onDownloadRequested(QWebEngineDownloadRequest *download);
+
+    QWebEngineProfile *m_profile = nullptr;
+};
+
+} // namespace tarnivo

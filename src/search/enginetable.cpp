@@ -1,0 +1,91 @@
+#include "enginetable.h"
+
+namespace tarnivo::search {
+
+namespace {
+
+constexpr bool standsAsItIs(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+           || byte == '*' || byte == '-' || byte == '.' || byte == '_';
+}
+
+Text fromView(std::string_view bytes)
+{
+    return Text(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArrayView piece(std::string_view bytes)
+{
+    return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+Text joinWithEverySlot(const AddressTemplate &address, const Text &query)
+{
+    const std::array<Text, 2> queries{query, query};
+    return joinAddress(address, std::span(queries).first(static_cast<std::size_t>(address.querySlots)));
+}
+
+} // namespace
+
+const EngineRow *engineRow(int tab)
+{
+    if (tab < 0 || tab >= kTabCount)
+        return nullptr;
+    return &kEngineTable[static_cast<std::size_t>(tab)];
+}
+
+Text formEncode(QByteArrayView query)
+{
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    Text encoded;
+    encoded.reserve(query.size() * 3);
+    for (char character : query) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (standsAsItIs(byte)) {
+            encoded.append(character);
+        } else if (byte == ' ') {
+            encoded.append('+');
+        } else {
+            encoded.append('%');
+            encoded.append(hexDigits[byte >> 4]);
+            encoded.append(hexDigits[byte & 0x0f]);
+        }
+    }
+    return encoded;
+}
+
+Text joinAddress(const AddressTemplate &address, std::span<const Text> queries)
+{
+    if (address.querySlots == 0 || queries.size() != static_cast<std::size_t>(address.querySlots))
+        return {};
+    const Text first = formEncode(queries[0]);
+    if (address.querySlots == 1)
+        return joinTexts({piece(address.head), first, piece(address.after[0])});
+    const Text second = formEncode(queries[1]);
+    return joinTexts({piece(address.head), first, piece(address.after[0]), second, piece(address.after[1])});
+}
+
+Text webSearchAddress(int tab, const Text &query)
+{
+    const EngineRow *row = engineRow(tab);
+    return row ? joinWithEverySlot(row->webSearch, query) : Text();
+}
+
+Text imageSearchAddress(int tab, const Text &query)
+{
+    const EngineRow *row = engineRow(tab);
+    return row ? joinWithEverySlot(row->imageSearch, query) : Text();
+}
+
+Text homePageAddress()
+{
+    return fromView(kHomePage);
+}
+
+Text advertPageAddress()
+{
+    return fromView(kAdvertPage);
+}
+
+} // namespace tarnivo::search

@@ -1,0 +1,74 @@
+#include "searchcommands.h"
+
+#include <QString>
+
+#include <array>
+
+namespace tarnivo::search {
+
+namespace {
+
+// The main window's on/off setting that the search switches on. It is on already, so switching
+// it on changes nothing visible.
+constexpr Property kMainWindowSetting = Property::Visible;
+
+void setStatus(RuntimeServices &runtime, std::string_view utf8)
+{
+    const QString status = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    runtime.setStatusPartText(kStatusBar, kStatusPart, toText(status));
+}
+
+// Reads the query box once for each query slot of the template, all before joining.
+Text readQueryAndJoin(RuntimeServices &runtime, const AddressTemplate &address)
+{
+    std::array<Text, 2> queries;
+    const auto slotCount = static_cast<std::size_t>(address.querySlots);
+    for (std::size_t slot = 0; slot < slotCount; ++slot)
+        queries[slot] = runtime.textProperty(kQueryBox, Property::Content);
+    return joinAddress(address, std::span(queries).first(slotCount));
+}
+
+} // namespace
+
+void searchAll(RuntimeServices &runtime)
+{
+    setStatus(runtime, kSearchStartedStatus);
+    runtime.setIntProperty(kCompletionTimer, Property::Period, kCompletionDelay);
+    runtime.setTextProperty(kAdvertView, Property::Address, advertPageAddress());
+    for (int tab : kSearchOrder) {
+        const EngineRow &row = *engineRow(tab);
+        const Text address = readQueryAndJoin(runtime, row.imageSearch);
+        runtime.setTextProperty(row.view, Property::Address, address);
+    }
+    runtime.setTextProperty(kHomeView, Property::Address, homePageAddress());
+}
+
+void completionTick(RuntimeServices &runtime)
+{
+    runtime.setIntProperty(kSearchCurrentTabButton, Property::Disabled, 0);
+    runtime.setIntProperty(kMainWindow, kMainWindowSetting, 1);
+    runtime.setIntProperty(kStartPicture, Property::Visible, 0);
+    runtime.setIntProperty(kHelpPanel, Property::Visible, 0);
+    setStatus(runtime, kSearchFinishedStatus);
+    runtime.setIntProperty(kCompletionTimer, Property::Period, 0);
+}
+
+void searchCurrentTab(RuntimeServices &runtime)
+{
+    setStatus(runtime, kSearchStartedStatus);
+    runtime.setIntProperty(kMainWindow, kMainWindowSetting, 1);
+    for (int tab = 0; tab < kEngineCount; ++tab) {
+        // The current tab cannot change while the command runs; it is still read for every tab.
+        if (runtime.intProperty(kTabControl, Property::CurrentTab) != tab)
+            continue;
+        const EngineRow &row = *engineRow(tab);
+        const Text address = readQueryAndJoin(runtime, row.webSearch);
+        runtime.setTextProperty(row.view, Property::Address, address);
+    }
+    runtime.setTextProperty(kHomeView, Property::Address, homePageAddress());
+    runtime.setIntProperty(kStartPicture, Property::Visible, 0);
+    runtime.setIntProperty(kHelpPanel, Property::Visible, 0);
+    setStatus(runtime, kSearchFinishedStatus);
+}
+
+} // namespace tarnivo::search

@@ -1,0 +1,115 @@
+#include "mainwindowdefinition.h"
+
+#include <array>
+
+namespace tarnivo {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array kTabs{"百度"sv, "Google"sv, "雅虎"sv, "网易"sv, "新浪"sv,
+                           "搜狐"sv, "Tom"sv,    "中搜"sv, "一搜"sv, "Lumeca"sv};
+
+constexpr std::array kStatusParts{
+    StatusPartDefinition{130, "欢迎使用 Tarnivo"},
+    StatusPartDefinition{-1, "状态：准备搜索"},
+};
+
+constexpr std::array kFileItems{"保存当前页"sv, kSeparator, "退出"sv};
+constexpr std::array kPageItems{"百度"sv, "Google"sv, "雅虎"sv, "网易"sv, "新浪"sv,
+                                "搜狐"sv, "Tom"sv,    "中搜"sv, "一搜"sv};
+constexpr std::array kSearchItems{"搜本页"sv, "全搜"sv};
+constexpr std::array kHelpItems{"帮助内容"sv, "作者网站"sv, "关于"sv};
+
+constexpr std::array kMenus{
+    MenuDefinition{"文件", kFileItems},
+    MenuDefinition{"页面", kPageItems},
+    MenuDefinition{"搜索", kSearchItems},
+    MenuDefinition{"帮助", kHelpItems},
+};
+
+constexpr ControlDefinition view(std::string_view name, int page)
+{
+    return {.name = name, .kind = ControlKind::BrowserView, .parent = "选择夹1", .page = page,
+            .left = 2, .top = 24, .width = 545, .height = 275, .takesFocus = true};
+}
+
+constexpr ControlDefinition captionlessLabel(std::string_view name, int left, int top, int width, int height)
+{
+    return {.name = name, .kind = ControlKind::Label, .left = left, .top = top, .width = width, .height = height};
+}
+
+// Top of the stacking order first.
+constexpr std::array kControls{
+    ControlDefinition{.name = "超级链接框1", .kind = ControlKind::HyperlinkBox,
+                      .left = 304, .top = 105, .width = 104, .height = 15,
+                      .text = "点击进入免费赚钱", .target = "http://www.adlumeca.com",
+                      .textColour = Rgb{255, 0, 0}, .visitedColour = Rgb{255, 0, 0},
+                      .background = Rgb{236, 236, 236}},
+    ControlDefinition{.name = "外形框2", .kind = ControlKind::Shape,
+                      .left = 6, .top = 155, .width = 545, .height = 275},
+    ControlDefinition{.name = "图片框1", .kind = ControlKind::PictureBox,
+                      .left = 2, .top = -6, .width = 558, .height = 88,
+                      .picture = ":/pictures/banner.jpg"},
+    ControlDefinition{.name = "按钮2", .kind = ControlKind::Button,
+                      .left = 424, .top = 101, .width = 56, .height = 24,
+                      .enabled = false, .takesFocus = true, .text = "搜本页"},
+    ControlDefinition{.name = "按钮1", .kind = ControlKind::Button,
+                      .left = 496, .top = 101, .width = 56, .height = 24,
+                      .takesFocus = true, .text = "全搜"},
+    ControlDefinition{.name = "编辑框1", .kind = ControlKind::EditBox,
+                      .left = 64, .top = 103, .width = 344, .height = 20,
+                      .takesFocus = true, .text = "Lumeca在线综合服务中心",
+                      .background = Rgb{255, 255, 255}},
+    ControlDefinition{.name = "标签4", .kind = ControlKind::Label,
+                      .left = 8, .top = 101, .width = 80, .height = 24, .text = "搜索内容"},
+    captionlessLabel("标签3", -79, 0, 80, 92),
+    captionlessLabel("标签2", -8, -15, 2000, 24),
+    captionlessLabel("标签1", -311, 90, 2000, 24),
+    ControlDefinition{.name = "广告", .kind = ControlKind::BrowserView,
+                      .left = 0, .top = 1, .width = 576, .height = 111, .takesFocus = true},
+    ControlDefinition{.name = "状态条1", .kind = ControlKind::StatusBar,
+                      .left = 0, .top = 343, .width = 559, .height = 20, .parts = kStatusParts},
+    ControlDefinition{.name = "选择夹1", .kind = ControlKind::TabControl,
+                      .left = 4, .top = 131, .width = 550, .height = 305, .tabs = kTabs},
+    ControlDefinition{.name = "时钟1", .kind = ControlKind::Timer},
+
+    // On the help panel.
+    ControlDefinition{.name = "标签6", .kind = ControlKind::Label, .parent = "外形框2",
+                      .left = 26, .top = 21, .width = 480, .height = 224, .wordWrap = true},
+    ControlDefinition{.name = "标签5", .kind = ControlKind::Label, .parent = "外形框2",
+                      .left = 13, .top = 11, .width = 512, .height = 248, .frame = Frame::Sunken},
+
+    // One view on each page of the tab control.
+    view("百度", 0),
+    view("Google", 1),
+    view("雅虎", 2),
+    view("网易", 3),
+    view("新浪", 4),
+    view("搜狐", 5),
+    view("Tom", 6),
+    view("中搜", 7),
+    view("一搜", 8),
+    view("Lumeca", 9),
+};
+
+constexpr WindowDefinition kMainWindow{
+    .title = "Tarnivo—图片搜索",
+    .left = 50,
+    .top = 50,
+    .clientWidth = 557,
+    .clientHeight = 450,
+    .icon = ":/pictures/tarnivo.ico",
+    .menus = kMenus,
+    .controls = kControls,
+};
+
+} // namespace
+
+const WindowDefinition &mainWindowDefinition()
+{
+    return kMainWindow;
+}
+
+} // namespace tarnivo

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tarnivo in Release and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/setup.sh
+tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build build/release -j "$(tarnivo_jobs)"
+exec build/release/src/app/tarnivo

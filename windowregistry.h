@@ -1,0 +1,6 @@
+#pragma once
+#include "windowfunctions.h"
+class QWidget;
+namespace tarnivo::win {
+HWND RegisterWindow(QWidget *frame, QWidget *client = nullptr);
+}
