@@ -1,5 +1,6 @@
 #include "mainwindowhandlers.h"
 
+#include "layout/anchoredlayout.h"
 #include "search/searchcommands.h"
 
 #include <array>
@@ -20,6 +21,32 @@ constexpr char kParagraph2[] =
     "音乐整合搜索、电影整合搜索、地图整合搜索等等强大整合搜索功能。";
 constexpr char kParagraph3Before[] = "如果您想使用不带广告的全功能的整合搜索服务，请去";
 constexpr char kParagraph3After[] = "下载《Tarnivo》。";
+
+// The controls that follow their parent's edges, in registration order, with their flags for the
+// left, top, right and bottom edges. The views lie on the tab control; the rest on the window.
+struct Anchor {
+    std::string_view control;
+    int left, top, right, bottom;
+};
+
+constexpr std::array kAnchors{
+    Anchor{"选择夹1", 1, 1, 1, 1},
+    Anchor{"广告", 1, 1, 1, 0},
+    Anchor{"百度", 1, 1, 1, 1},
+    Anchor{"Google", 1, 1, 1, 1},
+    Anchor{"网易", 1, 1, 1, 1},
+    Anchor{"搜狐", 1, 1, 1, 1},
+    Anchor{"雅虎", 1, 1, 1, 1},
+    Anchor{"新浪", 1, 1, 1, 1},
+    Anchor{"中搜", 1, 1, 1, 1},
+    Anchor{"一搜", 1, 1, 1, 1},
+    Anchor{"Tom", 1, 1, 1, 1},
+    Anchor{"Lumeca", 1, 1, 1, 1},
+    Anchor{"编辑框1", 1, 1, 1, 0},
+    Anchor{"按钮1", 0, 1, 1, 0},
+    Anchor{"按钮2", 0, 1, 1, 0},
+    Anchor{"超级链接框1", 0, 1, 1, 0},
+};
 
 constexpr std::array kBindings{
     EventBinding{"", Event::Create, onMainWindowCreated},
@@ -44,6 +71,8 @@ Text helpText()
 
 void onMainWindowCreated(RuntimeServices &runtime)
 {
+    for (const Anchor &anchor : kAnchors)
+        layout::AnchorControl(runtime.windowHandle(anchor.control), anchor.left, anchor.top, anchor.right, anchor.bottom);
     runtime.setTextProperty("标签6", Property::Caption, helpText());
 }
 

@@ -3,6 +3,7 @@
 #include "guitestmain.h"
 
 #include "app/mainwindowhandlers.h"
+#include "app/startup.h"
 #include "platform/formwindow.h"
 #include "platform/hyperlinkbox.h"
 #include "platform/statusbar.h"
@@ -58,7 +59,7 @@ public:
 private slots:
     void initTestCase()
     {
-        m_window = &m_application.createStartWindow(mainWindowDefinition(), mainWindowBindings());
+        m_window = &startUp(m_application);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 

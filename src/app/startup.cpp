@@ -1,0 +1,17 @@
+#include "startup.h"
+
+#include "app/mainwindowhandlers.h"
+#include "layout/anchoredlayout.h"
+#include "platform/application.h"
+#include "ui/mainwindowdefinition.h"
+
+namespace tarnivo {
+
+FormWindow &startUp(Application &application)
+{
+    layout::StartAnchoredLayout();
+    application.registerReleaseRoutine(layout::ReleaseAnchoredLayout);
+    return application.createStartWindow(mainWindowDefinition(), mainWindowBindings());
+}
+
+} // namespace tarnivo

@@ -1,0 +1,292 @@
+#include "recordinghttpserver.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarnivo::testing {
+
+namespace {
+
+// Search addresses with long queries make long request lines; anything past these is refused.
+constexpr qsizetype kMaxHeaderBytes = 8 * 1024 * 1024;
+constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    default: return "Status";
+    }
+}
+
+QByteArray htmlEscaped(QByteArrayView text)
+{
+    QByteArray escaped;
+    for (char character : text) {
+        switch (character) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += character;
+        }
+    }
+    return escaped;
+}
+
+bool isToken(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte <= 0x20 || byte >= 0x7f || QByteArrayView("()<>@,;:\\\"/[]?={}").contains(character))
+            return false;
+    }
+    return true;
+}
+
+// Parses the request line and the header lines of one request (the head without its closing
+// empty line); the body is read by the caller.
+RecordedRequest parseHead(QByteArrayView head)
+{
+    RecordedRequest request;
+    bool wellFormed = true;
+    bool firstLine = true;
+    while (true) {
+        const qsizetype end = head.indexOf(QByteArrayView("\r\n"));
+        const QByteArray line = (end < 0 ? head : head.first(end)).toByteArray();
+        if (line.contains('\n') || line.contains('\r'))
+            wellFormed = false;
+        if (firstLine) {
+            firstLine = false;
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3) {
+                request.method = parts[0];
+                request.target = parts[1];
+                request.version = parts[2];
+            } else {
+                wellFormed = false;
+                request.target = line;
+            }
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0 && isToken(QByteArrayView(line).first(colon))) {
+            request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+        } else {
+            wellFormed = false;
+        }
+        if (end < 0)
+            break;
+        head = head.sliced(end + 2);
+    }
+    request.wellFormed = wellFormed && isToken(request.method) && !request.target.isEmpty()
+                         && (request.version == "HTTP/1.1" || request.version == "HTTP/1.0");
+    return request;
+}
+
+} // namespace
+
+ReservedPort::ReservedPort()
+{
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(descriptor, SOMAXCONN) != 0
+        || ::getsockname(descriptor, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(descriptor);
+        return;
+    }
+    m_descriptor = descriptor;
+    m_port = ntohs(address.sin_port);
+}
+
+ReservedPort::~ReservedPort()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+qintptr ReservedPort::takeDescriptor()
+{
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    return descriptor;
+}
+
+QByteArray hostResolverRulesFlags(quint16 port)
+{
+    return "--host-resolver-rules=\"MAP * 127.0.0.1:" + QByteArray::number(port) + '"';
+}
+
+QByteArray RecordedRequest::header(QByteArrayView name) const
+{
+    for (const auto &[headerName, value] : headers) {
+        if (headerName.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QByteArray RecordedRequest::path() const
+{
+    const qsizetype mark = target.indexOf('?');
+    return mark < 0 ? target : target.left(mark);
+}
+
+QByteArray RecordedRequest::query() const
+{
+    const qsizetype mark = target.indexOf('?');
+    return mark < 0 ? QByteArray() : target.mid(mark + 1);
+}
+
+QByteArray RecordedRequest::requestLine() const
+{
+    return method + ' ' + target + ' ' + version;
+}
+
+RecordingHttpServer::RecordingHttpServer(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &RecordingHttpServer::onNewConnection);
+}
+
+RecordingHttpServer::~RecordingHttpServer() = default;
+
+bool RecordingHttpServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+bool RecordingHttpServer::listen(ReservedPort &reserved)
+{
+    if (!reserved.isValid())
+        return false;
+    const qintptr descriptor = reserved.takeDescriptor();
+    if (m_server.setSocketDescriptor(descriptor))
+        return true;
+    ::close(int(descriptor));
+    return false;
+}
+
+void RecordingHttpServer::setResponse(const QByteArray &path, const HttpResponse &response)
+{
+    m_responses.insert(path, response);
+}
+
+void RecordingHttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    auto found = m_buffers.find(socket);
+    if (found == m_buffers.end())
+        return;
+    QByteArray &buffer = found.value();
+    buffer += socket->readAll();
+
+    // Answer every complete request in the buffer, in order: pipelined requests get their
+    // responses in the order they came.
+    QList<RecordedRequest> answered;
+    bool closing = false;
+    while (!closing) {
+        while (buffer.startsWith("\r\n"))  // stray line breaks between requests
+            buffer.remove(0, 2);
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > kMaxHeaderBytes) {
+                socket->write("HTTP/1.1 431 " + reasonPhrase(431) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                closing = true;
+            }
+            break;
+        }
+        RecordedRequest request = parseHead(QByteArrayView(buffer).first(headEnd));
+        const qsizetype bodyStart = headEnd + 4;
+        int refusal = request.wellFormed ? 0 : 400;
+        qsizetype bodyLength = 0;
+        if (!refusal && !request.header("Transfer-Encoding").isEmpty())
+            refusal = 501;  // requests with chunked bodies are not needed here
+        if (!refusal && !request.header("Content-Length").isEmpty()) {
+            bool isNumber = false;
+            bodyLength = request.header("Content-Length").toLongLong(&isNumber);
+            if (!isNumber || bodyLength < 0 || bodyLength > kMaxBodyBytes)
+                refusal = 400;
+        }
+        if (refusal) {
+            buffer.clear();
+            socket->write("HTTP/1.1 " + QByteArray::number(refusal) + ' ' + reasonPhrase(refusal)
+                          + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            m_requests.append(request);
+            answered.append(request);
+            closing = true;
+            break;
+        }
+        if (buffer.size() < bodyStart + bodyLength)
+            break;  // the body is still on its way
+        request.body = buffer.mid(bodyStart, bodyLength);
+        buffer.remove(0, bodyStart + bodyLength);
+
+        const QByteArray connection = request.header("Connection").toLower();
+        const bool keepAlive = request.version == "HTTP/1.1" ? !connection.contains("close")
+                                                             : connection.contains("keep-alive");
+        socket->write(responseTo(request, keepAlive));
+        m_requests.append(request);
+        answered.append(request);
+        closing = !keepAlive;
+    }
+    if (closing)
+        socket->disconnectFromHost();  // after what was written has gone out
+    for (const RecordedRequest &request : answered)
+        emit requestReceived(request);
+}
+
+QByteArray RecordingHttpServer::responseTo(const RecordedRequest &request, bool keepAlive) const
+{
+    HttpResponse response;
+    if (auto configured = m_responses.constFind(request.path()); configured != m_responses.cend()) {
+        response = configured.value();
+    } else {
+        const QByteArray shown = htmlEscaped(request.host() + ' ' + request.target.left(200));
+        response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + shown
+                        + "</title></head><body><p>" + shown + "</p></body></html>\n";
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    // Every search must reach the wire again, also one for an address loaded before.
+    head += "Cache-Control: no-store\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    return request.method == "HEAD" ? head : head + response.body;
+}
+
+} // namespace tarnivo::testing
