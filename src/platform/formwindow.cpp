@@ -516,10 +516,9 @@ void FormWindow::showModal(const WindowDefinition &definition, std::span<const E
 
 void FormWindow::destroyWindow()
 {
-    if (testAttribute(Qt::WA_DeleteOnClose))
-        close();
-    else
-        deleteLater();
+    // As closing by the frame: a modal window deletes itself on close; the start window belongs to
+    // the runtime, which ends the message loop when it closes and destroys it on the way out.
+    close();
 }
 
 } // namespace tarnivo

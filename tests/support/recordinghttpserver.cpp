@@ -168,7 +168,12 @@ RecordingHttpServer::RecordingHttpServer(QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &RecordingHttpServer::onNewConnection);
 }
 
-RecordingHttpServer::~RecordingHttpServer() = default;
+RecordingHttpServer::~RecordingHttpServer()
+{
+    // The connections are children of m_server and go with it, after the members they report to.
+    for (QObject *connection : m_server.children())
+        connection->disconnect(this);
+}
 
 bool RecordingHttpServer::listen()
 {
@@ -262,6 +267,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         answered.append(request);
         closing = !keepAlive;
     }
+    socket->flush();
     if (closing)
         socket->disconnectFromHost();  // after what was written has gone out
     for (const RecordedRequest &request : answered)

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Builds the .deb from a build tree with cpack, unpacks it into a scratch root, checks the files it
+# holds and its control fields, validates the desktop entry and the metainfo (when the validators
+# are installed), then starts the unpacked program on the current X display, waits for its main
+# window, closes it as a window manager would and expects exit code 0.
+set -euo pipefail
+
+usage() {
+    echo "usage: $0 --build-dir DIR --work-dir DIR --config CONFIG --program FILE --version VERSION" \
+         "--app-id ID --icon-sizes 'N ...' --title TEXT --closer FILE" >&2
+    exit 2
+}
+
+build_dir= work_dir= config= program= version= app_id= icon_sizes= title= closer=
+while [ $# -gt 0 ]; do
+    [ $# -ge 2 ] || usage
+    case $1 in
+        --build-dir) build_dir=$2 ;;
+        --work-dir) work_dir=$2 ;;
+        --config) config=$2 ;;
+        --program) program=$2 ;;
+        --version) version=$2 ;;
+        --app-id) app_id=$2 ;;
+        --icon-sizes) icon_sizes=$2 ;;
+        --title) title=$2 ;;
+        --closer) closer=$2 ;;
+        *) usage ;;
+    esac
+    shift 2
+done
+[ -n "$build_dir" ] && [ -n "$work_dir" ] && [ -n "$program" ] && [ -n "$version" ] && [ -n "$app_id" ] &&
+    [ -n "$icon_sizes" ] && [ -n "$title" ] || usage
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+[ -x "$program" ] || { echo "FAIL: the program $program is not built" >&2; exit 1; }
+[ -n "$closer" ] && [ -x "$closer" ] || { echo "FAIL: tarnivo_closewindow is not built" >&2; exit 1; }
+
+rm -rf "$work_dir"
+mkdir -p "$work_dir/out" "$work_dir/root" "$work_dir/home"
+
+# --- Build the package ------------------------------------------------------------------------
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB ${config:+-C "$config"} -B "$work_dir/out" \
+    >"$work_dir/cpack.log" 2>&1 || { cat "$work_dir/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
+shopt -s nullglob
+debs=("$work_dir"/out/*.deb)
+shopt -u nullglob
+[ ${#debs[@]} -eq 1 ] || { echo "FAIL: expected one .deb in $work_dir/out, found ${#debs[@]}" >&2; exit 1; }
+deb=${debs[0]}
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "tarnivo_${version}_${arch}.deb" ] && ok "package file $(basename "$deb")" ||
+    fail "package file is $(basename "$deb"), expected tarnivo_${version}_${arch}.deb"
+
+# --- Control fields ---------------------------------------------------------------------------
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tarnivo ] && ok "Package tarnivo" || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] && ok "Version $version" || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] && ok "Architecture $arch" || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = web ] && ok "Section web" || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] && ok "Maintainer $(field Maintainer)" || fail "no Maintainer"
+[ -n "$(field Description)" ] && ok "Description present" || fail "no Description"
+depends=$(field Depends)
+echo "Depends: $depends"
+# Each needed package must be a dependency of its own, not part of another name.
+for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 \
+               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming; do
+    if tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | grep -qxF "$package"; then
+        ok "Depends on $package"
+    else
+        fail "Depends lacks $package"
+    fi
+done
+
+# --- Files ------------------------------------------------------------------------------------
+dpkg-deb -x "$deb" "$work_dir/root"
+root=$work_dir/root
+expected=(
+    usr/bin/tarnivo
+    "usr/share/applications/$app_id.desktop"
+    "usr/share/metainfo/$app_id.metainfo.xml"
+    "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+)
+for size in $icon_sizes; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
+if [ "$actual" = "$wanted" ]; then
+    ok "the package holds exactly the ${#expected[@]} expected files"
+else
+    fail "the package's files differ from the expected ones:"
+    diff <(echo "$wanted") <(echo "$actual") >&2 || true
+fi
+
+binary=$root/usr/bin/tarnivo
+[ -x "$binary" ] && [ "$(head -c 4 "$binary" | od -An -c | tr -d ' ')" = '177ELF' ] &&
+    ok "usr/bin/tarnivo is an executable ELF file" || fail "usr/bin/tarnivo is not an executable ELF file"
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20, in its IHDR chunk.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", (($1*256+$2)*256+$3)*256+$4, (($5*256+$6)*256+$7)*256+$8 }'; }
+for size in $icon_sizes; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    [ -f "$icon" ] || continue
+    got=$(png_size "$icon")
+    [ "$got" = "${size}x${size}" ] && ok "icon ${size}x${size}" || fail "icon in ${size}x${size} is $got"
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" 2>/dev/null &&
+    ok "scalable icon is an SVG" || fail "scalable icon is not an SVG"
+
+desktop=$root/usr/share/applications/$app_id.desktop
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+for check in "Exec=tarnivo" "Icon=$app_id" "Name=Tarnivo" "Terminal=false" "Categories=Network;WebBrowser;"; do
+    [ "$(entry "${check%%=*}")" = "${check#*=}" ] && ok "desktop entry $check" || fail "desktop entry lacks $check"
+done
+for key in 'Name\[zh_CN\]' Comment 'Comment\[zh_CN\]'; do
+    [ -n "$(entry "$key")" ] && ok "desktop entry ${key//\\/}" || fail "desktop entry lacks ${key//\\/}"
+done
+grep -q "<id>$app_id</id>" "$metainfo" && grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" &&
+    grep -q "<release version=\"$version\"" "$metainfo" &&
+    ok "metainfo names $app_id, its desktop entry and release $version" ||
+    fail "metainfo does not name $app_id, $app_id.desktop and release $version"
+
+# --- Validators -------------------------------------------------------------------------------
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" && ok "desktop-file-validate" || fail "desktop-file-validate"
+else
+    echo "skipped: desktop-file-validate is not installed (desktop-file-utils)"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" && ok "appstreamcli validate" || fail "appstreamcli validate"
+    # The installed tree as a software centre reads it: metainfo, desktop entry and icon together.
+    appstreamcli validate-tree --no-net "$root" && ok "appstreamcli validate-tree" || fail "appstreamcli validate-tree"
+else
+    echo "skipped: appstreamcli is not installed (appstream)"
+fi
+
+# --- Start the installed program --------------------------------------------------------------
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display to start the program on" >&2; exit 1; }
+log=$work_dir/program.log
+HOME=$work_dir/home XDG_CONFIG_HOME=$work_dir/home/.config XDG_CACHE_HOME=$work_dir/home/.cache \
+    XDG_DATA_HOME=$work_dir/home/.local/share "$binary" >"$log" 2>&1 &
+pid=$!
+# The helper finds the program's own main window (tests share the display) once it is mapped.
+if "$closer" --timeout 30 --pid "$pid" "$title"; then
+    ok "the installed program's main window mapped and was asked to close"
+    for _ in $(seq 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program did not exit within 15 s of the close request"
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+else
+    fail "no main window titled '$title' mapped within 30 s"
+    kill -9 "$pid" 2>/dev/null || true
+fi
+code=0
+wait "$pid" || code=$?
+[ "$code" -eq 0 ] && ok "the program exited with code 0" || fail "the program exited with code $code"
+if [ "$failures" -ne 0 ] || [ "$code" -ne 0 ]; then
+    echo "--- program output ---" >&2
+    cat "$log" >&2
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "all package checks passed"
