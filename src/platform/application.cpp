@@ -50,6 +50,8 @@ Application::Application(int &argc, char **argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), WebProfile::chromiumFlags()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program keeps nothing between runs, not even the views' compiled shaders.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     m_application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnivo"));
     QApplication::setQuitOnLastWindowClosed(false);

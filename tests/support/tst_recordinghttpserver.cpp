@@ -17,9 +17,9 @@ struct Response {
     QByteArray body;
 };
 
-// Reads one whole response (head and Content-Length body) from the socket. The server answers on
+// Reads one whole response (head and Content-Length body; only the head for HEAD) from the socket. The server answers on
 // this thread, so the wait runs the event loop instead of blocking.
-bool readResponse(QTcpSocket &socket, QByteArray &pending, Response &response)
+bool readResponse(QTcpSocket &socket, QByteArray &pending, Response &response, bool headOnly = false)
 {
     while (true) {
         const qsizetype headEnd = pending.indexOf("\r\n\r\n");
@@ -30,6 +30,8 @@ bool readResponse(QTcpSocket &socket, QByteArray &pending, Response &response)
                 if (line.toLower().startsWith("content-length:"))
                     length = line.mid(15).trimmed().toLongLong();
             }
+            if (headOnly)
+                length = 0;
             if (length >= 0 && pending.size() >= headEnd + 4 + length) {
                 response.statusLine = lines[0].trimmed();
                 response.headerLines.clear();
@@ -119,11 +121,12 @@ private slots:
         QCOMPARE(received.first().first().value<RecordedRequest>().target, request.target);
 
         Response response;
-        QVERIFY(readResponse(*m_socket, m_pending, response));
+        QVERIFY(readResponse(*m_socket, m_pending, response, request.method == "HEAD"));
         QCOMPARE(response.statusLine, QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(response.headerLines.contains("Cache-Control: no-store"));
         if (request.method == "HEAD") {
-            QVERIFY(response.body.isEmpty());
+            QTest::qWait(100);
+            QCOMPARE(m_socket->bytesAvailable(), 0);  // no body follows the head
         } else {
             QCOMPARE(request.body, raw.mid(raw.indexOf("\r\n\r\n") + 4));
             // The default page names what it answers, HTML-escaped.
@@ -187,14 +190,14 @@ private slots:
         QVERIFY(readResponse(*m_socket, m_pending, response));
         QCOMPARE(response.headerLines.contains("Connection: close"), !staysOpen);
         if (staysOpen) {
-            QVERIFY(!m_socket->waitForDisconnected(300));
+            QTest::qWait(300);
+            QCOMPARE(m_socket->state(), QAbstractSocket::ConnectedState);
             m_socket->write("GET /again HTTP/1.1\r\nHost: a\r\n\r\n");
             QVERIFY(readResponse(*m_socket, m_pending, response));
             QVERIFY(response.body.contains("/again"));
             QCOMPARE(m_server->requests().size(), 2);
         } else {
-            if (m_socket->state() != QAbstractSocket::UnconnectedState)
-                QVERIFY(m_socket->waitForDisconnected(5000));
+            QTRY_COMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
             QCOMPARE(m_server->requests().size(), 1);
         }
         QCOMPARE(m_server->requests().first().wellFormed, QTest::currentDataTag() != QByteArray("malformed"));

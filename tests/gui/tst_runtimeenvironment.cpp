@@ -1,0 +1,51 @@
+// The process environment the runtime sets up for Qt WebEngine: the sandbox stays on for a normal
+// user and is turned off only for root; the program's own Chromium flags never replace the user's.
+
+#include "platform/application.h"
+
+#include <QTest>
+
+class RuntimeEnvironmentTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sandboxOffOnlyForRoot_data()
+    {
+        QTest::addColumn<unsigned>("uid");
+        QTest::addColumn<bool>("off");
+        QTest::newRow("root") << 0u << true;
+        QTest::newRow("first user") << 1000u << false;
+        QTest::newRow("system user") << 1u << false;
+        QTest::newRow("nobody") << 65534u << false;
+    }
+
+    void sandboxOffOnlyForRoot()
+    {
+        QFETCH(unsigned, uid);
+        QFETCH(bool, off);
+        QCOMPARE(tarnivo::sandboxTurnedOff(uid), off);
+    }
+
+    void ownFlagsFollowTheUsers_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("own");
+        QTest::addColumn<QByteArray>("combined");
+        QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("user only") << QByteArray(R"(--host-resolver-rules="MAP * 127.0.0.1:8080")") << QByteArray()
+                                   << QByteArray(R"(--host-resolver-rules="MAP * 127.0.0.1:8080")");
+        QTest::newRow("own only") << QByteArray() << QByteArray("--a=1") << QByteArray("--a=1");
+        QTest::newRow("both") << QByteArray(" --user ") << QByteArray("--a=1 --b") << QByteArray("--user --a=1 --b");
+    }
+
+    void ownFlagsFollowTheUsers()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, own);
+        QFETCH(QByteArray, combined);
+        QCOMPARE(tarnivo::combinedChromiumFlags(user, own), combined);
+    }
+};
+
+QTEST_APPLESS_MAIN(RuntimeEnvironmentTest)
+#include "tst_runtimeenvironment.moc"
