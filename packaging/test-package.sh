@@ -6,15 +6,16 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 --build-dir DIR --work-dir DIR --config CONFIG --program FILE --version VERSION" \
+    echo "usage: $0 --cpack FILE --build-dir DIR --work-dir DIR --config CONFIG --program FILE --version VERSION" \
          "--app-id ID --icon-sizes 'N ...' --title TEXT --closer FILE" >&2
     exit 2
 }
 
-build_dir= work_dir= config= program= version= app_id= icon_sizes= title= closer=
+cpack=cpack build_dir= work_dir= config= program= version= app_id= icon_sizes= title= closer=
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
+        --cpack) cpack=$2 ;;
         --build-dir) build_dir=$2 ;;
         --work-dir) work_dir=$2 ;;
         --config) config=$2 ;;
@@ -42,7 +43,7 @@ rm -rf "$work_dir"
 mkdir -p "$work_dir/out" "$work_dir/root" "$work_dir/home"
 
 # --- Build the package ------------------------------------------------------------------------
-cpack --config "$build_dir/CPackConfig.cmake" -G DEB ${config:+-C "$config"} -B "$work_dir/out" \
+"$cpack" --config "$build_dir/CPackConfig.cmake" -G DEB ${config:+-C "$config"} -B "$work_dir/out" \
     >"$work_dir/cpack.log" 2>&1 || { cat "$work_dir/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
 shopt -s nullglob
 debs=("$work_dir"/out/*.deb)

@@ -1,3 +1,10 @@
+#include "browserview.h"
+#include <QTimer>
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineCookieStore>
+#include <cstdio>
 #include "application.h"
 
 #include "formwindow.h"
@@ -54,6 +61,7 @@ Application::Application(int &argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     m_application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnivo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeca.Tarnivo"));
     QApplication::setQuitOnLastWindowClosed(false);
     setUpFonts();
     m_profile = std::make_unique<WebProfile>();
@@ -76,6 +84,23 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), &QCoreApplication::quit);
     m_startWindow->show();
     m_startWindow->runCreationHandler();
+    const QByteArray experiment = qgetenv("TARNIVO_EXPERIMENT");
+    if (!experiment.isEmpty()) {
+        QTimer::singleShot(qEnvironmentVariableIntValue("TARNIVO_EXPERIMENT_DELAY"), m_startWindow.get(), [this, experiment] {
+            QElapsedTimer t; t.start();
+            if (experiment == "cookies") {
+                profile()->cookieStore();
+            } else if (experiment == "all" || experiment == "visible") {
+                for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
+                    if (experiment == "all" || view->isVisible())
+                        view->prepare();
+            } else {
+                auto *page = new QWebEnginePage(profile(), m_startWindow.get());
+                page->setUrl(QUrl(QString::fromLatin1(experiment)));
+            }
+            fprintf(stderr, "PROBE warm %s %.2f ms\n", experiment.constData(), t.nsecsElapsed() / 1e6);
+        });
+    }
     return *m_startWindow;
 }
 
