@@ -81,7 +81,11 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
                                            std::span<const EventBinding> bindings)
 {
     m_startWindow = std::make_unique<FormWindow>(definition, bindings, profile());
-    QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), &QCoreApplication::quit);
+    // A close that arrives before the loop runs (start-up may spin events) must still end it.
+    QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), [this] {
+        m_startWindowClosed = true;
+        QCoreApplication::quit();
+    });
     m_startWindow->show();
     m_startWindow->runCreationHandler();
     const QByteArray experiment = qgetenv("TARNIVO_EXPERIMENT");
@@ -106,7 +110,7 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
 
 int Application::run()
 {
-    if (m_startWindow)
+    if (m_startWindow && !m_startWindowClosed)
         QApplication::exec();
     tearDown();
     return 0;

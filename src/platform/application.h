@@ -54,6 +54,7 @@ private:
     std::unique_ptr<WebProfile> m_profile;
     std::unique_ptr<FormWindow> m_startWindow;
     ReleaseRoutine m_releaseRoutine = nullptr;
+    bool m_startWindowClosed = false;
     bool m_tornDown = false;
 };
 

@@ -1,0 +1,335 @@
+// What the search commands put on the wire: the real program, clicked as a user would, with
+// every host name mapped onto a local recording server. A request is written "host target":
+// the Host header, a space, and the request target as it arrived.
+//
+// Requests for /favicon.ico are left out of every count: Chromium asks each host for its icon
+// on its own, whatever the program does.
+
+#include "recordinghttpserver.h"
+
+#include "app/startup.h"
+#include "platform/application.h"
+#include "platform/formwindow.h"
+#include "platform/tabcontrol.h"
+#include "platform/viewaddress.h"
+#include "search/enginetable.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace tarnivo;
+using namespace tarnivo::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLoadTimeout = 30000;
+// After the last expected request, how long the wire must stay quiet.
+constexpr int kQuietTime = 1500;
+
+QByteArray bytes(std::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// What a browser view should send for an address: "host target".
+QByteArray onTheWire(const Text &address)
+{
+    const QUrl url = requestUrl(address);
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return url.host(QUrl::FullyEncoded).toLatin1() + ' ' + target;
+}
+
+// The key of a template's one query slot: what stands between the last "?" or "&" of its head
+// and the "=".
+QByteArray slotKey(const search::AddressTemplate &address)
+{
+    const QByteArray head = bytes(address.head);
+    const qsizetype start = qMax(head.lastIndexOf('?'), head.lastIndexOf('&')) + 1;
+    return head.mid(start).chopped(1);
+}
+
+// A form-encoded value back to its text: "+" is a space, "%XX" the byte XX, read as GB18030.
+QString formDecoded(QByteArray value)
+{
+    return fromText(QByteArray::fromPercentEncoding(value.replace('+', ' ')));
+}
+
+// Every byte of the target is one an address may hold as it is, and every "%" begins an escape.
+bool targetIsClean(const QByteArray &target)
+{
+    for (qsizetype index = 0; index < target.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(target[index]);
+        if (byte <= 0x20 || byte >= 0x7f)
+            return false;
+        if (byte == '%'
+            && !(index + 2 < target.size() && isxdigit(uchar(target[index + 1])) && isxdigit(uchar(target[index + 2]))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class SearchWireTest final : public QObject
+{
+    Q_OBJECT
+public:
+    SearchWireTest(Application &application, ReservedPort &port)
+        : m_application(application)
+        , m_port(port)
+    {
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen(m_port));
+        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
+        m_window = &startUp(m_application);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_queryBox = qobject_cast<QLineEdit *>(m_window->control("编辑框1"));
+        m_searchAll = qobject_cast<QPushButton *>(m_window->control("按钮1"));
+        m_searchCurrentTab = qobject_cast<QPushButton *>(m_window->control("按钮2"));
+        m_tabs = qobject_cast<TabControl *>(m_window->control("选择夹1"));
+        QVERIFY(m_queryBox && m_searchAll && m_searchCurrentTab && m_tabs);
+        QVERIFY(!m_searchCurrentTab->isEnabled());
+        // Nothing is loaded until a search.
+        QTest::qWait(500);
+        QCOMPARE(received(), QByteArrayList());
+    }
+
+    void searchAllSendsNineImageSearches_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArrayList>("literal");  // some of the expected requests, byte for byte
+        QTest::newRow("start text") << u"Lumeca在线综合服务中心"_s
+            << QByteArrayList{"p.iask.com /p?k=Lumeca%D4%DA%CF%DF%D7%DB%BA%CF%B7%FE%CE%F1%D6%D0%D0%C4"};
+        QTest::newRow("chinese") << u"中文 图片"_s
+            << QByteArrayList{
+                   "image.baidu.com /i?ct=201326592&cl=2&lm=-1&tn=baiduimage&word=%D6%D0%CE%C4+%CD%BC%C6%AC&z=0",
+                   "images.google.com /images?q=%D6%D0%CE%C4+%CD%BC%C6%AC&hl=zh-CN&btnG=%E6%90%9C%25",
+                   "image.zhongsou.com /i?w=%D6%D0%CE%C4+%CD%BC%C6%AC&t=&l=",
+               };
+        // "~" is the one byte the form encoding escapes and QUrl unescapes again: it is unreserved, and
+        // an address means the same with "~" as with "%7E".
+        QTest::newRow("reserved characters") << u"a&b=c#d%e+f ~g"_s
+            << QByteArrayList{"search.tom.com /searchpic.php?word=a%26b%3Dc%23d%25e%2Bf+~g"};
+        QTest::newRow("empty") << QString()
+            << QByteArrayList{"p.iask.com /p?k=", "image.yisou.com /search?p=",
+                              "image.cn.yahoo.com /search?p=&source=ysearch_img_hp_search&pid="};
+    }
+
+    void searchAllSendsNineImageSearches()
+    {
+        QFETCH(QString, query);
+        QFETCH(QByteArrayList, literal);
+        m_queryBox->setText(query);
+        QCOMPARE(m_queryBox->text(), query);
+
+        QByteArrayList expected;
+        const Text queryText = m_window->textProperty("编辑框1", Property::Content);
+        for (int tab : search::kSearchOrder)
+            expected.append(onTheWire(search::imageSearchAddress(tab, queryText)));
+        expected.append("www.lumeca.com /gg/so1.htm");
+        expected.append("www.lumeca.com /");
+        verifyLiterals(expected, literal);
+        if (QTest::currentTestFailed())
+            return;
+
+        m_server.clearRequests();
+        QTest::mouseClick(m_searchAll, Qt::LeftButton);
+        expectExactly(expected);
+    }
+
+    void completionTickEnablesSearchCurrentTab()
+    {
+        m_server.clearRequests();
+        QElapsedTimer sinceClick;
+        QTest::mouseClick(m_searchAll, Qt::LeftButton);
+        sinceClick.start();
+        QTimer *timer = m_window->timer("时钟1");
+        QVERIFY(timer->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(received().size(), 11, kLoadTimeout);
+
+        // The tick ends the waiting and loads nothing.
+        m_server.clearRequests();
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
+        QVERIFY2(sinceClick.elapsed() >= 2800, qPrintable(QString::number(sinceClick.elapsed())));
+        QVERIFY(m_searchCurrentTab->isEnabled());
+        QTest::qWait(kQuietTime);
+        QCOMPARE(received(), QByteArrayList());
+    }
+
+    void searchCurrentTabSendsWebSearch_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArrayList>("literal");
+        const QString chinese = u"中文 图片"_s;
+        QTest::newRow("3 网易") << 3 << chinese << QByteArrayList{"so.163.com /so.php?q=%D6%D0%CE%C4+%CD%BC%C6%AC"};
+        QTest::newRow("7 中搜, two slots") << 7 << chinese
+            << QByteArrayList{"p.zhongsou.com /p?word=%D6%D0%CE%C4+%CD%BC%C6%AC&w=%D6%D0%CE%C4+%CD%BC%C6%AC&dt=1"};
+        QTest::newRow("1 Google") << 1 << u"c++"_s
+            << QByteArrayList{"www.google.com /search?hl=zh-CN&q=c%2B%2B&btnG=Google+%E6%90%9C%E7%B4%A2&lr="};
+        QTest::newRow("2 雅虎") << 2 << u"abc"_s
+            << QByteArrayList{"cns.3721.com /cns.dll?argse=new3721&fw=home&p=abc%20&submit=%CB%D1+%CB%F7"};
+        QTest::newRow("7 again") << 7 << QString() << QByteArrayList{"p.zhongsou.com /p?word=&w=&dt=1"};
+        QTest::newRow("9 Lumeca") << 9 << chinese << QByteArrayList{};
+        QTest::newRow("0 百度") << 0 << u"abc"_s << QByteArrayList{"www.baidu.com /s?wd=abc&cl=3"};
+    }
+
+    void searchCurrentTabSendsWebSearch()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, query);
+        QFETCH(QByteArrayList, literal);
+        m_queryBox->setText(query);
+        m_tabs->tabBar()->setCurrentIndex(tab);
+        QCOMPARE(m_window->intProperty("选择夹1", Property::CurrentTab), tab);
+
+        QByteArrayList expected;
+        if (tab < search::kEngineCount)
+            expected.append(onTheWire(search::webSearchAddress(tab, m_window->textProperty("编辑框1", Property::Content))));
+        expected.append("www.lumeca.com /");
+        verifyLiterals(expected, literal);
+        if (QTest::currentTestFailed())
+            return;
+
+        m_server.clearRequests();
+        QTest::mouseClick(m_searchCurrentTab, Qt::LeftButton);
+        expectExactly(expected);
+        QCOMPARE(m_window->intProperty("选择夹1", Property::CurrentTab), tab);
+    }
+
+    void badQueryArrivesWhole_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("beyond GBK") << u"a😀b 👍🏽 𠀀𪚥 €"_s;
+        QString controls = u"x"_s;
+        for (char16_t code = 1; code < 0x20; ++code)
+            controls += QChar(code);
+        controls += u"\u007f\u0085\u200b\u202e y"_s;
+        QTest::newRow("control characters") << controls;
+        QTest::newRow("tabs") << u"\tleading\tand\t\ttrailing\t"_s;
+        QTest::newRow("100000 characters") << u"中文 a&%+"_s.repeated(100'000 / 7 + 1).left(100'000);
+    }
+
+    void badQueryArrivesWhole()
+    {
+        QFETCH(QString, query);
+        m_queryBox->setText(query);
+        QCOMPARE(m_queryBox->text(), query);
+        const Text queryText = m_window->textProperty("编辑框1", Property::Content);
+        QCOMPARE(fromText(queryText), query);
+
+        QByteArrayList expected{"www.lumeca.com /gg/so1.htm", "www.lumeca.com /"};
+        for (int tab : search::kSearchOrder)
+            expected.append(onTheWire(search::imageSearchAddress(tab, queryText)));
+
+        m_server.clearRequests();
+        QTest::mouseClick(m_searchAll, Qt::LeftButton);
+        expectExactly(expected);
+        if (QTest::currentTestFailed())
+            return;
+
+        for (const RecordedRequest &request : m_server.requests()) {
+            if (request.path() == "/favicon.ico")
+                continue;
+            QVERIFY(request.wellFormed);
+            QCOMPARE(request.method, QByteArray("GET"));
+            QCOMPARE(request.version, QByteArray("HTTP/1.1"));
+            QVERIFY2(targetIsClean(request.target), request.target.left(200).constData());
+            if (request.host() == "www.lumeca.com")
+                continue;
+            // The engine whose image search this is, found by host and path.
+            const search::EngineRow *row = nullptr;
+            for (const search::EngineRow &candidate : search::kEngineTable) {
+                if (candidate.imageSearch.querySlots > 0
+                    && onTheWire(bytes(candidate.imageSearch.head)).startsWith(request.host() + ' ' + request.path() + '?'))
+                    row = &candidate;
+            }
+            QVERIFY2(row, request.requestLine().left(200).constData());
+            const QByteArray key = slotKey(row->imageSearch) + '=';
+            const QList<QByteArray> items = request.query().split('&');
+            const auto slot = std::find_if(items.begin(), items.end(),
+                                           [&](const QByteArray &item) { return item.startsWith(key); });
+            QVERIFY2(slot != items.end(), key.constData());
+            QCOMPARE(formDecoded(slot->mid(key.size())), query);
+        }
+    }
+
+private:
+    // Each literal request is among the expected ones; a miss shows the expected request of its host.
+    static void verifyLiterals(const QByteArrayList &expected, const QByteArrayList &literal)
+    {
+        for (const QByteArray &request : literal) {
+            const QByteArray host = request.left(request.indexOf(' ') + 1);
+            const auto sameHost = std::find_if(expected.begin(), expected.end(),
+                                               [&](const QByteArray &candidate) { return candidate.startsWith(host); });
+            QVERIFY2(expected.contains(request),
+                     (request + "\n   expected: " + (sameHost == expected.end() ? QByteArray("none") : *sameHost)).constData());
+        }
+    }
+
+    // The requests received since the last clearRequests(), as "host target", favicons left out.
+    QByteArrayList received() const
+    {
+        QByteArrayList requests;
+        for (const RecordedRequest &request : m_server.requests()) {
+            if (request.path() != "/favicon.ico")
+                requests.append(request.host() + ' ' + request.target);
+        }
+        return requests;
+    }
+
+    // Waits for as many requests as expected, then a while longer, so that one too many shows;
+    // they may arrive in any order, as the views load side by side.
+    void expectExactly(QByteArrayList expected)
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(received().size() >= expected.size(), received().join('\n').left(4000).constData(),
+                                  kLoadTimeout);
+        QTest::qWait(kQuietTime);
+        QByteArrayList actual = received();
+        for (const RecordedRequest &request : m_server.requests())
+            QVERIFY2(request.method == "GET" && request.wellFormed, request.requestLine().left(200).constData());
+        std::sort(actual.begin(), actual.end());
+        std::sort(expected.begin(), expected.end());
+        QVERIFY2(actual.size() == expected.size(),
+                 ("received:\n" + actual.join('\n').left(4000) + "\nexpected:\n" + expected.join('\n').left(4000)).constData());
+        QCOMPARE(actual, expected);
+    }
+
+    Application &m_application;
+    ReservedPort &m_port;
+    RecordingHttpServer m_server;
+    FormWindow *m_window = nullptr;
+    QLineEdit *m_queryBox = nullptr;
+    QPushButton *m_searchAll = nullptr;
+    QPushButton *m_searchCurrentTab = nullptr;
+    TabControl *m_tabs = nullptr;
+};
+
+int main(int argc, char **argv)
+{
+    // Qt WebEngine reads its Chromium flags once, when the application object is made, so the
+    // server's port is taken first and every host mapped onto it before that.
+    ReservedPort port;
+    if (!port.isValid())
+        qFatal("no port on 127.0.0.1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
+    Application application(argc, argv);
+    SearchWireTest test(application, port);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_searchwire.moc"
