@@ -1,14 +1,13 @@
 #include "webprofile.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 namespace tarnivo {
 
@@ -20,10 +19,34 @@ WebProfile::SaveLocationPrompt &savePrompt()
     return prompt;
 }
 
-QString askWithDialog(const QString &suggestedPath, bool wholePage)
+// A file dialog over the window of the view that asks.
+QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholePage)
 {
-    const QString filter = wholePage ? QObject::tr("Web page, complete (*.html *.htm)") : QString();
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QObject::tr("Save As"), suggestedPath, filter);
+    QFileDialog dialog(parent, QObject::tr("Save As"), suggestedPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (wholePage) {
+        dialog.setNameFilter(QObject::tr("Web page, complete (*.html *.htm)"));
+        dialog.setDefaultSuffix(QStringLiteral("html"));
+    }
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// A saved page is named after its title; what a file name cannot hold becomes "_".
+QString pageFileName(const QWebEngineDownloadRequest *download)
+{
+    constexpr qsizetype kMaxTitleLength = 120;
+    QString title = download->page() ? download->page()->title() : QString();
+    title.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
+    title = title.left(kMaxTitleLength).trimmed();
+    if (title.isEmpty() || title.startsWith(QLatin1Char('.')))
+        title = QFileInfo(download->downloadFileName()).completeBaseName();
+    if (title.isEmpty())
+        title = QStringLiteral("page");
+    return title + QStringLiteral(".html");
 }
 
 } // namespace
@@ -56,19 +79,18 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     const bool wholePage = download->isSavePageDownload();
     QString name = download->downloadFileName();
     if (wholePage) {
-        QString title = download->page() ? download->page()->title() : QString();
-        title.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
-        title = title.trimmed();
-        if (!title.isEmpty())
-            name = title + QStringLiteral(".html");
+        name = pageFileName(download);
         download->setSavePageFormat(QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
     }
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString folder = download->downloadDirectory();
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(name);
 
-    const QString chosen = savePrompt() ? savePrompt()(suggested, wholePage) : askWithDialog(suggested, wholePage);
+    QWidget *parent = nullptr;
+    if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
+        parent = view->window();
+    const QString chosen = savePrompt() ? savePrompt()(suggested, wholePage) : askWithDialog(parent, suggested, wholePage);
     // Qt drops a request that is not accepted here: cancelling saves nothing.
     if (chosen.isEmpty()) {
         download->cancel();

@@ -183,21 +183,27 @@ private slots:
     void savingWritesTheCompletePage_data()
     {
         QTest::addColumn<int>("tab");
-        QTest::newRow("百度") << 0;
-        QTest::newRow("中搜") << 7;
-        QTest::newRow("Lumeca") << 9;
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("suggestedName");
+        // What a file name cannot hold becomes "_"; a page without a title has its address as its
+        // title.
+        QTest::newRow("百度") << 0 << u"存页: 第0页"_s << u"存页_ 第0页.html"_s;
+        QTest::newRow("中搜") << 7 << u"中搜 <Marker>"_s << u"中搜 _Marker_.html"_s;
+        QTest::newRow("Lumeca") << 9 << QString() << u"127.0.0.1_%1_save_9.html"_s.arg(m_server.port());
     }
 
     void savingWritesTheCompletePage()
     {
         QFETCH(int, tab);
+        QFETCH(QString, title);
+        QFETCH(QString, suggestedName);
         const QByteArray marker = "tarnivo-saved-marker-" + QByteArray::number(tab);
-        const QString title = u"存页: 第%1页"_s.arg(tab);
         const QByteArray path = "/save/" + QByteArray::number(tab);
         m_server.setResponse(path + "/dot.png", {200, "image/png", pngPicture()});
         m_server.setResponse(path, {200, "text/html; charset=utf-8",
-                                    "<!DOCTYPE html><html><head><title>" + title.toUtf8()
-                                        + "</title></head><body><p>" + marker + "</p><img src=\"" + path
+                                    "<!DOCTYPE html><html><head>"
+                                        + (title.isNull() ? QByteArray() : "<title>" + title.toHtmlEscaped().toUtf8() + "</title>")
+                                        + "</head><body><p>" + marker + "</p><img src=\"" + path
                                         + "/dot.png\"></body></html>"});
         showPage(tab, path);
         if (QTest::currentTestFailed())
@@ -214,7 +220,7 @@ private slots:
         m_window->menuItem("文件", "保存当前页")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(suggestions.size(), 1, 10000);
         // The suggested name comes from the title, with what a file name cannot hold replaced.
-        QCOMPARE(suggestions.first(), u"存页_ 第%1页.html whole"_s.arg(tab));
+        QCOMPARE(suggestions.first(), suggestedName + u" whole"_s);
 
         QTRY_VERIFY_WITH_TIMEOUT(readFile(chosen).contains(marker), 15000);
         // The complete format saves the page's resources beside it.
