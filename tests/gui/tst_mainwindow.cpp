@@ -224,6 +224,41 @@ private slots:
         }
     }
 
+    void tabsMenusAndStatusPartsAreAccessible()
+    {
+        auto childNames = [](QObject *object) {
+            QStringList names;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
+            for (int index = 0; accessible && index < accessible->childCount(); ++index)
+                names << accessible->child(index)->text(QAccessible::Name);
+            return names;
+        };
+        auto *tabs = qobject_cast<TabControl *>(m_window->control("选择夹1"));
+        QStringList captions;
+        for (std::string_view caption : row("选择夹1")->tabs)
+            captions << qs(caption);
+        for (const QString &caption : captions)
+            QVERIFY2(childNames(tabs->tabBar()).contains(caption), qPrintable(caption));
+
+        const QStringList menus = childNames(m_window->menuBar());
+        for (const MenuDefinition &menu : mainWindowDefinition().menus) {
+            QVERIFY2(menus.contains(qs(menu.caption)), qPrintable(qs(menu.caption)));
+            QMenu *popup = nullptr;
+            for (QAction *action : m_window->menuBar()->actions())
+                if (action->text() == qs(menu.caption))
+                    popup = action->menu();
+            QVERIFY(popup);
+            const QStringList items = childNames(popup);
+            for (std::string_view item : menu.items)
+                if (item != kSeparator)
+                    QVERIFY2(items.contains(qs(item)), qPrintable(qs(item)));
+        }
+
+        auto *bar = qobject_cast<StatusBar *>(m_window->control("状态条1"));
+        for (int part = 0; part < bar->partCount(); ++part)
+            QCOMPARE(accessibleName(bar->part(part)), bar->partText(part));
+    }
+
     void chineseTextHasGlyphs_data()
     {
         QTest::addColumn<QString>("name");
