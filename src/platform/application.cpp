@@ -1,18 +1,17 @@
-#include "browserview.h"
-#include <QTimer>
-#include <QElapsedTimer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineCookieStore>
-#include <cstdio>
 #include "application.h"
 
+#include "browserview.h"
 #include "formwindow.h"
+#include "tabcontrol.h"
 #include "webprofile.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -48,6 +47,34 @@ void setUpFonts()
     QApplication::setFont(font);
 }
 
+// Runs a routine once, on the pass of the event loop after the window first painted.
+class AfterFirstPaint final : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> routine)
+        : QObject(window)
+        , m_routine(std::move(routine))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_routine();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_routine;
+};
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
@@ -57,6 +84,11 @@ Application::Application(int &argc, char **argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), WebProfile::chromiumFlags()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Windows are drawn through the GPU from the start. A browser view draws that way once it has
+    // a page, which it makes after the window shows, and Qt would then make the window's native
+    // window anew: a flash, and a close request on its way to the old one is lost.
+    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI"))
+        qputenv("QT_WIDGETS_RHI", "1");
     // The program keeps nothing between runs, not even the views' compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     m_application = std::make_unique<QApplication>(argc, argv);
@@ -64,7 +96,6 @@ Application::Application(int &argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeca.Tarnivo"));
     QApplication::setQuitOnLastWindowClosed(false);
     setUpFonts();
-    m_profile = std::make_unique<WebProfile>();
 }
 
 Application::~Application()
@@ -80,7 +111,7 @@ void Application::registerReleaseRoutine(ReleaseRoutine routine)
 FormWindow &Application::createStartWindow(const WindowDefinition &definition,
                                            std::span<const EventBinding> bindings)
 {
-    m_startWindow = std::make_unique<FormWindow>(definition, bindings, profile());
+    m_startWindow = std::make_unique<FormWindow>(definition, bindings, [this] { return profile(); });
     // A close that arrives before the loop runs (start-up may spin events) must still end it.
     QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), [this] {
         m_startWindowClosed = true;
@@ -88,23 +119,16 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     });
     m_startWindow->show();
     m_startWindow->runCreationHandler();
-    const QByteArray experiment = qgetenv("TARNIVO_EXPERIMENT");
-    if (!experiment.isEmpty()) {
-        QTimer::singleShot(qEnvironmentVariableIntValue("TARNIVO_EXPERIMENT_DELAY"), m_startWindow.get(), [this, experiment] {
-            QElapsedTimer t; t.start();
-            if (experiment == "cookies") {
-                profile()->cookieStore();
-            } else if (experiment == "all" || experiment == "visible") {
-                for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
-                    if (experiment == "all" || view->isVisible())
-                        view->prepare();
-            } else {
-                auto *page = new QWebEnginePage(profile(), m_startWindow.get());
-                page->setUrl(QUrl(QString::fromLatin1(experiment)));
-            }
-            fprintf(stderr, "PROBE warm %s %.2f ms\n", experiment.constData(), t.nsecsElapsed() / 1e6);
-        });
-    }
+    // The web engine starts once the window has painted: the window shows without waiting for
+    // it. A view that stays on screen whatever the tab (the advert strip) makes its page then
+    // too, which sets up the drawing of views, so that a first search starts sooner; the views
+    // on the tab pages make theirs when they are first used.
+    new AfterFirstPaint(m_startWindow.get(), [this] {
+        profile();
+        for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
+            if (view->isVisible() && !qobject_cast<TabControl *>(view->parentWidget()))
+                view->prepare();
+    });
     return *m_startWindow;
 }
 
@@ -118,6 +142,8 @@ int Application::run()
 
 QWebEngineProfile *Application::profile() const
 {
+    if (!m_profile && !m_tornDown)
+        m_profile = std::make_unique<WebProfile>();
     return m_profile ? m_profile->profile() : nullptr;
 }
 

@@ -44,6 +44,7 @@ public:
     // calls the release routine. Returns the exit code, 0.
     int run();
 
+    // The shared profile; the first call starts the web engine.
     QWebEngineProfile *profile() const;
     FormWindow *startWindow() const { return m_startWindow.get(); }
 
@@ -51,7 +52,7 @@ private:
     void tearDown();
 
     std::unique_ptr<QApplication> m_application;
-    std::unique_ptr<WebProfile> m_profile;
+    mutable std::unique_ptr<WebProfile> m_profile;  // made on first use
     std::unique_ptr<FormWindow> m_startWindow;
     ReleaseRoutine m_releaseRoutine = nullptr;
     bool m_startWindowClosed = false;

@@ -6,9 +6,9 @@
 
 namespace tarnivo {
 
-BrowserView::BrowserView(QWebEngineProfile *profile, QWidget *parent)
+BrowserView::BrowserView(ProfileSource profile, QWidget *parent)
     : QWebEngineView(parent)
-    , m_profile(profile)
+    , m_profile(std::move(profile))
 {
 }
 
@@ -16,14 +16,43 @@ void BrowserView::ensurePage()
 {
     if (m_hasPage)
         return;
-    setPage(new BrowserPage(m_profile, this));
+    setPage(new BrowserPage(m_profile ? m_profile() : nullptr, this));
     m_hasPage = true;
+}
+
+void BrowserView::prepare()
+{
+    ensurePage();
 }
 
 void BrowserView::setAddress(const Text &address)
 {
     ensurePage();
     setUrl(requestUrl(address));
+}
+
+void BrowserView::showEvent(QShowEvent *event)
+{
+    if (m_hasPage)
+        QWebEngineView::showEvent(event);
+    else
+        QWidget::showEvent(event);
+}
+
+void BrowserView::hideEvent(QHideEvent *event)
+{
+    if (m_hasPage)
+        QWebEngineView::hideEvent(event);
+    else
+        QWidget::hideEvent(event);
+}
+
+void BrowserView::closeEvent(QCloseEvent *event)
+{
+    if (m_hasPage)
+        QWebEngineView::closeEvent(event);
+    else
+        QWidget::closeEvent(event);
 }
 
 void BrowserView::runCommand(int code)

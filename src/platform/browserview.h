@@ -7,25 +7,40 @@
 
 #include <QWebEngineView>
 
+#include <functional>
+
 class QWebEngineProfile;
 
 namespace tarnivo {
+
+// Gives the shared profile, making it on first use: the web engine starts only when it is needed.
+using ProfileSource = std::function<QWebEngineProfile *()>;
 
 class BrowserView final : public QWebEngineView
 {
     Q_OBJECT
 public:
-    BrowserView(QWebEngineProfile *profile, QWidget *parent = nullptr);
+    BrowserView(ProfileSource profile, QWidget *parent = nullptr);
 
     void setAddress(const Text &address);
     // Code 6 saves the page the view shows; a view with no page has nothing to save.
     void runCommand(int code);
     bool hasPage() const { return m_hasPage; }
+    // Makes the view's page now without loading anything, so that its first address starts
+    // loading sooner.
+    void prepare();
+
+protected:
+    // Qt's view makes a page of the default profile when it is first shown or hidden; until
+    // this view has its own page there is nothing to show, so it does not let that happen.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void ensurePage();
 
-    QWebEngineProfile *m_profile = nullptr;
+    ProfileSource m_profile;
     bool m_hasPage = false;
 };
 

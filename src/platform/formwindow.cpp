@@ -87,10 +87,10 @@ protected:
 } // namespace
 
 FormWindow::FormWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings,
-                       QWebEngineProfile *profile, QWidget *parent)
+                       ProfileSource profile, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_definition(definition)
-    , m_profile(profile)
+    , m_profile(std::move(profile))
 {
     setWindowTitle(qs(definition.title));
     if (!definition.icon.empty())

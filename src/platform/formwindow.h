@@ -3,6 +3,7 @@
 // every control at its fixed place, in the definition's stacking order. The window serves its
 // handlers through RuntimeServices.
 
+#include "browserview.h"
 #include "runtimeservices.h"
 
 #include <QWidget>
@@ -24,9 +25,9 @@ class FormWindow final : public QWidget, public RuntimeServices
 {
     Q_OBJECT
 public:
-    // `profile` serves the window's browser views; a window without views may pass none.
+    // `profile` serves the window's browser views; a window without views may pass an empty one.
     FormWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings,
-               QWebEngineProfile *profile, QWidget *parent = nullptr);
+               ProfileSource profile, QWidget *parent = nullptr);
     ~FormWindow() override;
 
     // Runs the handler bound to the window's creation; the window's runtime calls it once.
@@ -78,7 +79,7 @@ private:
     const Unit *unit(std::string_view name) const;
 
     const WindowDefinition &m_definition;
-    QWebEngineProfile *m_profile = nullptr;
+    ProfileSource m_profile;
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_client = nullptr;
     win::HWND m_handle = nullptr;

@@ -7,8 +7,23 @@ namespace tarnivo {
 
 Text toText(QStringView string)
 {
+    // A lone surrogate is no character, and the encoder would write one as a control byte, or drop
+    // it at the very end (it waits there for a low surrogate that never comes). It stands as the
+    // replacement character instead, wherever it is.
+    QString repaired;
+    for (qsizetype index = 0; index < string.size(); ++index) {
+        if (!string[index].isSurrogate())
+            continue;
+        if (string[index].isHighSurrogate() && index + 1 < string.size() && string[index + 1].isLowSurrogate()) {
+            ++index;
+            continue;
+        }
+        if (repaired.isNull())
+            repaired = string.toString();
+        repaired[index] = QChar::ReplacementCharacter;
+    }
     QStringEncoder encoder("GB18030");
-    return encoder.encode(string);
+    return encoder.encode(repaired.isNull() ? string : QStringView(repaired));
 }
 
 Text toText(const char *utf8)

@@ -13,6 +13,7 @@ namespace tarnivo {
 
 using Text = QByteArray;
 
+// A lone surrogate, which no encoding holds, becomes U+FFFD, the replacement character.
 Text toText(QStringView string);
 Text toText(const char *utf8);
 QString fromText(const Text &text);

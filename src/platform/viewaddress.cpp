@@ -27,21 +27,24 @@ constexpr bool addressCannotHold(unsigned char byte)
 QUrl requestUrl(const Text &address)
 {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
-    QByteArray escaped;
-    escaped.reserve(address.size());
+    // Written through a pointer into room for the longest result: an address with a pasted query
+    // can be megabytes long.
+    QByteArray escaped(address.size() * 3, Qt::Uninitialized);
+    char *out = escaped.data();
     for (qsizetype i = 0; i < address.size(); ++i) {
         const char character = address[i];
         const auto byte = static_cast<unsigned char>(character);
         const bool loneEscape = character == '%'
                                 && !(i + 2 < address.size() && isHexDigit(address[i + 1]) && isHexDigit(address[i + 2]));
         if (loneEscape || addressCannotHold(byte)) {
-            escaped.append('%');
-            escaped.append(hexDigits[byte >> 4]);
-            escaped.append(hexDigits[byte & 0x0f]);
+            *out++ = '%';
+            *out++ = hexDigits[byte >> 4];
+            *out++ = hexDigits[byte & 0x0f];
         } else {
-            escaped.append(character);
+            *out++ = character;
         }
     }
+    escaped.truncate(out - escaped.constData());
     return QUrl::fromEncoded(escaped, QUrl::StrictMode);
 }
 

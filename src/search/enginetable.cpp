@@ -38,20 +38,23 @@ const EngineRow *engineRow(int tab)
 Text formEncode(QByteArrayView query)
 {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
-    Text encoded;
-    encoded.reserve(query.size() * 3);
+    // Written through a pointer into room for the longest result: a pasted query can be megabytes
+    // long, and it is encoded once per address.
+    Text encoded(query.size() * 3, Qt::Uninitialized);
+    char *out = encoded.data();
     for (char character : query) {
         const auto byte = static_cast<unsigned char>(character);
         if (standsAsItIs(byte)) {
-            encoded.append(character);
+            *out++ = character;
         } else if (byte == ' ') {
-            encoded.append('+');
+            *out++ = '+';
         } else {
-            encoded.append('%');
-            encoded.append(hexDigits[byte >> 4]);
-            encoded.append(hexDigits[byte & 0x0f]);
+            *out++ = '%';
+            *out++ = hexDigits[byte >> 4];
+            *out++ = hexDigits[byte & 0x0f];
         }
     }
+    encoded.truncate(out - encoded.constData());
     return encoded;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/mainwindowhandlers.h"
 #include "app/startup.h"
+#include "platform/browserview.h"
 #include "platform/formwindow.h"
 #include "platform/hyperlinkbox.h"
 #include "platform/statusbar.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QWebEnginePage>
 
 using namespace tarnivo;
 
@@ -200,6 +202,18 @@ private slots:
         QCOMPARE(bar->geometry(), QRect(0, 430, 557, 20));
         QCOMPARE(qobject_cast<StatusBar *>(bar)->part(0)->width(), 130);
         QCOMPARE(qobject_cast<StatusBar *>(bar)->part(1)->width(), 557 - 130);
+    }
+
+    void viewsHaveNoPageUntilUsed()
+    {
+        // Start-up makes no page for the engine views: an unused view costs no renderer, and Qt's
+        // own view would otherwise make pages of the default, on-the-record profile.
+        for (std::string_view name : row("选择夹1")->tabs) {
+            auto *view = qobject_cast<BrowserView *>(m_window->control(name));
+            QVERIFY(view);
+            QVERIFY2(!view->hasPage(), name.data());
+            QVERIFY2(view->findChildren<QWebEnginePage *>().isEmpty(), name.data());
+        }
     }
 
     void menuTree()

@@ -15,6 +15,10 @@ namespace {
 // Search addresses with long queries make long request lines; anything past these is refused.
 constexpr qsizetype kMaxHeaderBytes = 8 * 1024 * 1024;
 constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
+// A huge body is queued a piece at a time as the client reads it, never all in memory.
+constexpr qint64 kHugeBodyPiece = 1024 * 1024;
+constexpr QByteArrayView kHugeBodyStart = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>huge</title></head><body><!--";
+constexpr QByteArrayView kHugeBodyEnd = "--></body></html>\n";
 
 QByteArray reasonPhrase(int status)
 {
@@ -196,13 +200,28 @@ void RecordingHttpServer::setResponse(const QByteArray &path, const HttpResponse
     m_responses.insert(path, response);
 }
 
+void RecordingHttpServer::setFault(const QByteArray &path, Fault fault)
+{
+    m_faults.insert(path, fault);
+}
+
+Fault RecordingHttpServer::faultFor(const RecordedRequest &request) const
+{
+    if (auto found = m_faults.constFind(request.path()); found != m_faults.cend())
+        return found.value();
+    return m_responses.contains(request.path()) ? Fault::None : m_fault;
+}
+
 void RecordingHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_buffers.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { continueHugeBody(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            endHugeBody(socket);
+            m_silenced.removeOne(socket);
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
@@ -217,12 +236,17 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     QByteArray &buffer = found.value();
     buffer += socket->readAll();
+    if (m_silenced.contains(socket) || m_hugeBodies.contains(socket)) {
+        buffer.clear();  // whatever comes after a fault goes unread
+        return;
+    }
 
     // Answer every complete request in the buffer, in order: pipelined requests get their
     // responses in the order they came.
     QList<RecordedRequest> answered;
     bool closing = false;
-    while (!closing) {
+    Fault fault = Fault::None;
+    while (!closing && fault == Fault::None) {
         while (buffer.startsWith("\r\n"))  // stray line breaks between requests
             buffer.remove(0, 2);
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -262,16 +286,92 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         const QByteArray connection = request.header("Connection").toLower();
         const bool keepAlive = request.version == "HTTP/1.1" ? !connection.contains("close")
                                                              : connection.contains("keep-alive");
-        socket->write(responseTo(request, keepAlive));
+        fault = faultFor(request);
+        if (fault == Fault::None)
+            socket->write(responseTo(request, keepAlive));
         m_requests.append(request);
         answered.append(request);
         closing = !keepAlive;
     }
-    socket->flush();
-    if (closing)
-        socket->disconnectFromHost();  // after what was written has gone out
+    switch (fault) {
+    case Fault::None:
+        socket->flush();
+        if (closing)
+            socket->disconnectFromHost();  // after what was written has gone out
+        break;
+    case Fault::NeverAnswer:
+        buffer.clear();
+        m_silenced.append(socket);
+        break;
+    case Fault::Reset: {
+        // Closing with a zero linger time sends RST instead of FIN.
+        const linger hardClose{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+        socket->abort();  // may take the socket's buffer with it: nothing of it is used below
+        break;
+    }
+    case Fault::HugeBody:
+        buffer.clear();
+        startHugeBody(socket);
+        break;
+    }
     for (const RecordedRequest &request : answered)
         emit requestReceived(request);
+}
+
+void RecordingHttpServer::startHugeBody(QTcpSocket *socket)
+{
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                            + QByteArray::number(m_hugeBodySize)
+                            + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    socket->write(head);
+    m_hugeBodies.insert(socket, {m_hugeBodySize, 0});
+    continueHugeBody(socket);
+}
+
+void RecordingHttpServer::continueHugeBody(QTcpSocket *socket)
+{
+    auto body = m_hugeBodies.find(socket);
+    if (body == m_hugeBodies.end())
+        return;
+    static const QByteArray filler(kHugeBodyPiece, ' ');
+    while (body->left > 0 && socket->bytesToWrite() < 2 * kHugeBodyPiece) {
+        QByteArray piece = filler.left(qMin(body->left, kHugeBodyPiece));
+        if (body->queued == 0)
+            piece.replace(0, kHugeBodyStart.size(), kHugeBodyStart.toByteArray());
+        if (body->left <= kHugeBodyPiece)
+            piece.replace(piece.size() - kHugeBodyEnd.size(), kHugeBodyEnd.size(), kHugeBodyEnd.toByteArray());
+        socket->write(piece);
+        body->left -= piece.size();
+        body->queued += piece.size();
+    }
+    if (body->left == 0 && socket->bytesToWrite() == 0) {
+        endHugeBody(socket);
+        socket->disconnectFromHost();
+    }
+}
+
+void RecordingHttpServer::endHugeBody(QTcpSocket *socket)
+{
+    auto body = m_hugeBodies.find(socket);
+    if (body == m_hugeBodies.end())
+        return;
+    m_hugeBodyBytesSentDone += bodyBytesSent(socket, *body);
+    m_hugeBodies.erase(body);
+}
+
+qint64 RecordingHttpServer::bodyBytesSent(const QTcpSocket *socket, const HugeBody &body)
+{
+    // What still waits to go out is the end of what was queued: the head went first.
+    return body.queued - qMin(body.queued, socket->bytesToWrite());
+}
+
+qint64 RecordingHttpServer::hugeBodyBytesSent() const
+{
+    qint64 sent = m_hugeBodyBytesSentDone;
+    for (auto body = m_hugeBodies.cbegin(); body != m_hugeBodies.cend(); ++body)
+        sent += bodyBytesSent(body.key(), body.value());
+    return sent;
 }
 
 QByteArray RecordingHttpServer::responseTo(const RecordedRequest &request, bool keepAlive) const
@@ -288,6 +388,8 @@ QByteArray RecordingHttpServer::responseTo(const RecordedRequest &request, bool 
     if (!response.contentType.isEmpty())
         head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
     // Every search must reach the wire again, also one for an address loaded before.
     head += "Cache-Control: no-store\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";

@@ -1,7 +1,8 @@
 #pragma once
 // A recording HTTP/1.1 server on 127.0.0.1 for the wire tests: it writes down every request
 // exactly as it arrived and answers each path with a configured response, by default a small
-// HTML page that names the host and target it answers.
+// HTML page that names the host and target it answers. For the fault tests it can instead never
+// answer, reset the connection, or send a huge body.
 //
 // Qt WebEngine reads its Chromium flags once, when the application object is made, so a test
 // that maps every host onto this server needs its port before that: it reserves the port first
@@ -67,6 +68,15 @@ struct HttpResponse {
     int status = 200;
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;  // further header lines, as given
+};
+
+// What the server does with a request once it has recorded it.
+enum class Fault {
+    None,         // answers it
+    NeverAnswer,  // keeps the connection open and writes nothing, ever
+    Reset,        // resets the connection (TCP RST) without a byte of answer
+    HugeBody,     // answers 200 with an HTML body of hugeBodySize() bytes, then closes
 };
 
 class RecordingHttpServer final : public QObject
@@ -85,6 +95,15 @@ public:
     // The response for every request whose path (the target up to "?") is `path`.
     void setResponse(const QByteArray &path, const HttpResponse &response);
 
+    // The fault for every request whose path has no response or fault of its own; None by default.
+    void setFault(Fault fault) { m_fault = fault; }
+    // The fault for every request whose path is `path`, ahead of any configured response.
+    void setFault(const QByteArray &path, Fault fault);
+    void setHugeBodySize(qint64 bytes) { m_hugeBodySize = bytes; }
+    qint64 hugeBodySize() const { return m_hugeBodySize; }
+    // Body bytes of huge answers that the system has taken from the server so far, all connections.
+    qint64 hugeBodyBytesSent() const;
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -95,9 +114,24 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     QByteArray responseTo(const RecordedRequest &request, bool keepAlive) const;
+    Fault faultFor(const RecordedRequest &request) const;
+    struct HugeBody {
+        qint64 left = 0;    // bytes still to be queued
+        qint64 queued = 0;  // body bytes queued
+    };
+    void startHugeBody(QTcpSocket *socket);
+    void continueHugeBody(QTcpSocket *socket);
+    void endHugeBody(QTcpSocket *socket);
+    static qint64 bodyBytesSent(const QTcpSocket *socket, const HugeBody &body);
 
     QTcpServer m_server;
     QHash<QByteArray, HttpResponse> m_responses;
+    QHash<QByteArray, Fault> m_faults;
+    Fault m_fault = Fault::None;
+    qint64 m_hugeBodySize = 50 * 1024 * 1024;
+    qint64 m_hugeBodyBytesSentDone = 0;  // of connections whose huge body has ended
+    QHash<const QTcpSocket *, HugeBody> m_hugeBodies;
+    QList<QTcpSocket *> m_silenced;              // connections that get nothing more, not even a read
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
 };

@@ -213,6 +213,63 @@ private slots:
         QCOMPARE(m_server->requests().first().target, target);
     }
 
+    void faultsAfterRecording_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("never answers") << int(Fault::NeverAnswer);
+        QTest::newRow("resets") << int(Fault::Reset);
+        QTest::newRow("huge body") << int(Fault::HugeBody);
+    }
+
+    void faultsAfterRecording()
+    {
+        QFETCH(int, fault);
+        constexpr qint64 kHuge = 3 * 1024 * 1024 + 17;
+        m_server->setFault(Fault(fault));
+        m_server->setHugeBodySize(kHuge);
+        // A configured response, and a path with a fault of its own, go their own ways.
+        m_server->setResponse("/plain", {200, "text/plain", "plain"});
+        m_server->setFault("/other", Fault::None);
+        QTcpSocket second;
+        second.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(second.waitForConnected(5000));
+        second.write("GET /plain HTTP/1.1\r\nHost: a\r\n\r\nGET /other HTTP/1.1\r\nHost: a\r\n\r\n");
+        QByteArray secondPending;
+        Response response;
+        QVERIFY(readResponse(second, secondPending, response));
+        QCOMPARE(response.body, QByteArray("plain"));
+        QVERIFY(readResponse(second, secondPending, response));
+        QVERIFY(response.body.contains("a /other"));
+
+        m_socket->write("GET /faulty?x=1 HTTP/1.1\r\nHost: b\r\n\r\n");
+        QTRY_COMPARE(m_server->requests().size(), 3);
+        QCOMPARE(m_server->requests().last().target, QByteArray("/faulty?x=1"));
+        switch (Fault(fault)) {
+        case Fault::NeverAnswer:
+            QTest::qWait(300);
+            QCOMPARE(m_socket->bytesAvailable(), 0);
+            QCOMPARE(m_socket->state(), QAbstractSocket::ConnectedState);
+            break;
+        case Fault::Reset:
+            QTRY_COMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
+            QCOMPARE(m_socket->error(), QAbstractSocket::RemoteHostClosedError);
+            QCOMPARE(m_socket->bytesAvailable(), 0);
+            break;
+        case Fault::HugeBody: {
+            QVERIFY(readResponse(*m_socket, m_pending, response));
+            QCOMPARE(response.statusLine, QByteArray("HTTP/1.1 200 OK"));
+            QCOMPARE(response.body.size(), kHuge);
+            QVERIFY(response.body.startsWith("<!DOCTYPE html>"));
+            QVERIFY(response.body.endsWith("</html>\n"));
+            QTRY_COMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
+            QCOMPARE(m_server->hugeBodyBytesSent(), kHuge);
+            break;
+        }
+        case Fault::None:
+            break;
+        }
+    }
+
     void reservedPortIsTakenOver()
     {
         ReservedPort reserved;

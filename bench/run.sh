@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Tarnivo beside Chromium holding the same eleven pages: start-up, memory, click-to-wire, idle
+# CPU and one anchor pass. Installs what is missing (with sudo when not root), builds the program
+# in Release if needed, and prints both columns and their ratios. Takes about three minutes.
+#
+#   bench/run.sh [--runs N] [--program-only] [--program-flags "FLAGS"] ...   (see bench/bench.py --help)
+#
+# The build goes to build/bench, or to $TARNIVO_BENCH_BUILD.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/setup.sh
+tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" python3 xvfb xauth libxcb1-dev \
+    chromium libx11-dev libxtst-dev
+build=${TARNIVO_BENCH_BUILD:-build/bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tst_anchorpassbenchmark >/dev/null
+mkdir -p "$build/bench"
+if [ ! -x "$build/bench/xprobe" ] || [ bench/xprobe.c -nt "$build/bench/xprobe" ]; then
+    cc -O2 -Wall -Wextra -o "$build/bench/xprobe" bench/xprobe.c -lXtst -lX11
+fi
+exec python3 bench/bench.py --program "$build/src/app/tarnivo" --xprobe "$build/bench/xprobe" \
+    --layout-benchmark "$build/tests/layout/tst_anchorpassbenchmark" --chromium chromium "$@"
