@@ -115,7 +115,9 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     // A close that arrives before the loop runs (start-up may spin events) must still end it.
     QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), [this] {
         m_startWindowClosed = true;
-        QCoreApplication::quit();
+        // exit(), not quit(): Qt may refuse a quit while a window still counts as shown, and the
+        // window is still closing here.
+        QCoreApplication::exit(0);
     });
     m_startWindow->show();
     m_startWindow->runCreationHandler();

@@ -1,12 +1,13 @@
 // tarnivo_closewindow [--timeout SECONDS] [--pid PID] TITLE
 // Waits until a top-level window whose title contains TITLE (and, with --pid, that belongs to
 // that process: tests share one display) is mapped, then asks it to close
-// the way a window manager's close button does (WM_DELETE_WINDOW). Exit code 0 once asked,
-// 1 when no such window showed up in time. Tests use it to close the real program.
+// the way a window manager's close button does (WM_DELETE_WINDOW). Exit code 0 once the window
+// is gone, 1 when no such window showed up or it stayed open in time. Tests use it to close the real program.
 
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -116,17 +117,33 @@ int main(int argc, char **argv)
                 if (ownerPid != std::uint32_t(pid))
                     continue;
             }
-            xcb_client_message_event_t event{};
-            event.response_type = XCB_CLIENT_MESSAGE;
-            event.format = 32;
-            event.window = window;
-            event.type = protocols;
-            event.data.data32[0] = deleteWindow;
-            event.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-            xcb_flush(connection);
+            // Stay connected until the window is gone, and ask again if it is still there after a
+            // while: a request sent in the window's first moments on a loaded machine has been seen
+            // to go unanswered when this tool disconnected right after sending it.
+            int requests = 0;
+            while (std::chrono::steady_clock::now() < deadline) {
+                xcb_client_message_event_t event{};
+                event.response_type = XCB_CLIENT_MESSAGE;
+                event.format = 32;
+                event.window = window;
+                event.type = protocols;
+                event.data.data32[0] = deleteWindow;
+                event.data.data32[1] = XCB_CURRENT_TIME;
+                xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+                xcb_flush(connection);
+                ++requests;
+                const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                while (std::chrono::steady_clock::now() < retry && mapped(connection, window))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!mapped(connection, window)) {
+                    std::fprintf(stderr, "window 0x%x closed after %d request(s)\n", unsigned(window), requests);
+                    xcb_disconnect(connection);
+                    return 0;
+                }
+            }
+            std::fprintf(stderr, "window 0x%x still open after %d request(s)\n", unsigned(window), requests);
             xcb_disconnect(connection);
-            return 0;
+            return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
