@@ -1,34 +1,47 @@
 #include "browserpage.h"
 
 #include <QDesktopServices>
+#include <QWebEngineNewWindowRequest>
 
 namespace tarnivo {
 
 namespace {
 
-// Stands in for the new window just long enough to learn its first address, hands that to the
-// default browser and goes away without loading anything.
+// What the system's default web browser is given: web addresses only. A page must not start
+// other programs through it (mailto:, file:, a custom scheme).
+bool isWebAddress(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// Stands in for a new window whose address is still to come (window.open() with none, then an
+// address set by the script): it hands the first address it is sent to to the default browser
+// and goes away without loading anything. It goes away too when the window closes itself, or
+// when the page that opened it loads something else.
 class ExternalLinkPage final : public QWebEnginePage
 {
 public:
-    ExternalLinkPage(QWebEngineProfile *profile, QObject *parent)
-        : QWebEnginePage(profile, parent)
+    ExternalLinkPage(QWebEngineProfile *profile, QWebEnginePage *opener)
+        : QWebEnginePage(profile, opener)
     {
+        connect(this, &QWebEnginePage::windowCloseRequested, this, &QObject::deleteLater);
+        connect(opener, &QWebEnginePage::loadStarted, this, &QObject::deleteLater);
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
     {
-        if (!m_opened && url.isValid() && !url.isEmpty()) {
-            m_opened = true;
-            QDesktopServices::openUrl(url);
+        if (!m_done) {
+            m_done = true;
+            if (isWebAddress(url))
+                QDesktopServices::openUrl(url);
             deleteLater();
         }
         return false;
     }
 
 private:
-    bool m_opened = false;
+    bool m_done = false;
 };
 
 } // namespace
@@ -36,11 +49,21 @@ private:
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
+    // Asked for when createWindow() makes no page, with the address the new window is for.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        const QUrl url = request.requestedUrl();
+        if (isWebAddress(url))
+            QDesktopServices::openUrl(url);
+        else if (url.isEmpty() || (url.scheme() == QLatin1String("about") && url.path() == QLatin1String("blank")))
+            request.openIn(new ExternalLinkPage(this->profile(), this));  // Chromium says about:blank#blocked
+        // Any other address opens nowhere: no page is made for it.
+    });
 }
 
 QWebEnginePage *BrowserPage::createWindow(WebWindowType)
 {
-    return new ExternalLinkPage(profile(), this);
+    // Never a window of ours: newWindowRequested decides where the address goes.
+    return nullptr;
 }
 
 } // namespace tarnivo

@@ -1,0 +1,268 @@
+// What pages may ask of the program. A link with a target, a window.open() call or a middle click
+// opens the address in the system's default web browser, never in a window of ours and never on
+// our own wire; only web addresses go there. A download asks where to save and writes nothing
+// without the user's choice.
+// Pages come from a local recording server; HOME is a temporary folder, so that the download
+// folder is one the test can search whole.
+
+#include "recordinghttpserver.h"
+
+#include "app/startup.h"
+#include "platform/application.h"
+#include "platform/browserview.h"
+#include "platform/formwindow.h"
+#include "platform/tabcontrol.h"
+#include "platform/webprofile.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <optional>
+
+using namespace tarnivo;
+using namespace tarnivo::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLoadTimeout = 30000;
+
+const QByteArray kDownloadBody = QByteArray("report of the quarter\n").repeated(5000);
+
+const QByteArray kLinksPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>links</title>\n"
+    "<style>a, button { display: block; margin: 8px; font-size: 20px; }</style></head><body>\n"
+    "<a id=\"target\" href=\"http://elsewhere.example/target\" target=\"_blank\">target</a>\n"
+    "<button id=\"open\" onclick=\"window.open('http://elsewhere.example/open')\">open</button>\n"
+    "<button id=\"open-then-go\" onclick=\"var w = window.open(''); w.location.href = 'http://elsewhere.example/later';\">later</button>\n"
+    "<a id=\"plain\" href=\"http://elsewhere.example/middle\">middle</a>\n"
+    "<a id=\"download\" href=\"/report.bin\">download</a>\n"
+    "<button id=\"data\" onclick=\"window.open('data:text/html,hello')\">data</button>\n"
+    "<button id=\"mailto\" onclick=\"window.open('mailto:someone@example.com')\">mailto</button>\n"
+    "<a id=\"file\" href=\"file:///etc/hostname\" target=\"_blank\">file</a>\n"
+    "<button id=\"empty\" onclick=\"window.open('')\">empty</button>\n"
+    "</body></html>";
+
+// Every file under the folder, hidden ones too.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        files << entries.next();
+    return files;
+}
+
+} // namespace
+
+class HardeningPagesTest final : public QObject
+{
+    Q_OBJECT
+public:
+    HardeningPagesTest(Application &application, ReservedPort &port, const QString &home)
+        : m_application(application)
+        , m_port(port)
+        , m_home(home)
+    {
+    }
+
+public slots:
+    // Stands in for the system's default web browser.
+    void openUrl(const QUrl &url) { m_opened << url; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen(m_port));
+        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
+        m_server.setResponse("/links.html", {200, "text/html; charset=utf-8", kLinksPage});
+        m_server.setResponse("/report.bin", {200, "application/octet-stream", kDownloadBody,
+                                             {{"Content-Disposition", R"(attachment; filename="report.bin")"}}});
+        QDesktopServices::setUrlHandler(u"http"_s, this, "openUrl");
+        QDesktopServices::setUrlHandler(u"https"_s, this, "openUrl");
+        // Would any other address reach the system, it shows here too.
+        for (const QString &scheme : {u"mailto"_s, u"file"_s, u"data"_s, u"about"_s})
+            QDesktopServices::setUrlHandler(scheme, this, "openUrl");
+        WebProfile::setSaveLocationPrompt([this](const QString &suggested, bool wholePage) {
+            m_prompts << suggested;
+            m_wholePage = wholePage;
+            return m_choice;
+        });
+        m_window = &startUp(m_application);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_tabs = qobject_cast<TabControl *>(m_window->control("选择夹1"));
+        m_view = qobject_cast<BrowserView *>(m_window->control("百度"));
+        QVERIFY(m_tabs && m_view);
+        m_tabs->setCurrentIndex(0);
+        QVERIFY(m_view->isVisible());
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s, u"data"_s, u"about"_s})
+            QDesktopServices::unsetUrlHandler(scheme);
+        WebProfile::setSaveLocationPrompt({});
+    }
+
+    void init()
+    {
+        m_opened.clear();
+        m_prompts.clear();
+        loadLinksPage();
+    }
+
+    void newWindowGoesToTheDefaultBrowser_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QList<QUrl>>("opened");
+        QTest::addColumn<bool>("addressToCome");  // the new window may still be sent an address
+        const auto elsewhere = [](const QString &path) { return QList<QUrl>{QUrl(u"http://elsewhere.example/"_s + path)}; };
+        QTest::newRow("link with a target") << u"target"_s << int(Qt::LeftButton) << elsewhere(u"target"_s) << false;
+        QTest::newRow("window.open") << u"open"_s << int(Qt::LeftButton) << elsewhere(u"open"_s) << false;
+        QTest::newRow("window.open, then an address") << u"open-then-go"_s << int(Qt::LeftButton) << elsewhere(u"later"_s)
+                                                       << false;
+        QTest::newRow("middle click on a link") << u"plain"_s << int(Qt::MiddleButton) << elsewhere(u"middle"_s) << false;
+        // Only web addresses leave the program.
+        QTest::newRow("window.open of data:") << u"data"_s << int(Qt::LeftButton) << QList<QUrl>() << false;
+        QTest::newRow("window.open of mailto:") << u"mailto"_s << int(Qt::LeftButton) << QList<QUrl>() << false;
+        QTest::newRow("link to file: with a target") << u"file"_s << int(Qt::LeftButton) << QList<QUrl>() << false;
+        QTest::newRow("window.open with no address") << u"empty"_s << int(Qt::LeftButton) << QList<QUrl>() << true;
+    }
+
+    void newWindowGoesToTheDefaultBrowser()
+    {
+        QFETCH(QString, element);
+        QFETCH(int, button);
+        QFETCH(QList<QUrl>, opened);
+        QFETCH(bool, addressToCome);
+        const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+        const QList<QWebEnginePage *> pagesBefore = m_view->findChildren<QWebEnginePage *>();
+        m_server.clearRequests();
+
+        clickElement(element, Qt::MouseButton(button));
+        if (!opened.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!m_opened.isEmpty(), 10000);
+        // A while longer: nothing else opens, and the address never reaches our own wire.
+        QTest::qWait(1000);
+        QCOMPARE(m_opened, opened);
+        for (const RecordedRequest &request : m_server.requests())
+            QVERIFY2(request.host() != "elsewhere.example", request.requestLine().constData());
+        // No window of ours; a page that stood in for the new one is gone again, at the latest once
+        // the view loads something else.
+        if (addressToCome) {
+            QCOMPARE(m_view->findChildren<QWebEnginePage *>().size(), pagesBefore.size() + 1);
+            loadLinksPage();
+        }
+        QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
+        QTRY_COMPARE(m_view->findChildren<QWebEnginePage *>(), pagesBefore);
+        // The view itself stays where it was.
+        QCOMPARE(m_view->url(), QUrl(u"http://pages.example/links.html"_s));
+    }
+
+    void downloadAsksWhereToSave_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("place chosen") << true;
+    }
+
+    void downloadAsksWhereToSave()
+    {
+        QFETCH(bool, chosen);
+        const QString downloads = QDir(m_home).filePath(u"Downloads"_s);
+        const QString place = QDir(m_home).filePath(u"chosen/report of the quarter.bin"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(place).absolutePath()));
+        m_choice = chosen ? place : QString();
+
+        clickElement(u"download"_s, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts.size(), 1, 10000);
+        QCOMPARE(m_prompts.first(), QDir(downloads).filePath(u"report.bin"_s));
+        QVERIFY(!m_wholePage);
+        if (chosen) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(place).size() == kDownloadBody.size(), kLoadTimeout);
+            QFile file(place);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), kDownloadBody);
+        }
+        // Nothing else anywhere under HOME, partial files included, a while later too.
+        QTest::qWait(1500);
+        QCOMPARE(filesUnder(m_home), chosen ? QStringList{place} : QStringList());
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_view->url(), QUrl(u"http://pages.example/links.html"_s));
+        if (chosen)
+            QVERIFY(QFile::remove(place));
+    }
+
+private:
+    void loadLinksPage()
+    {
+        QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+        m_window->setTextProperty("百度", Property::Address, "http://pages.example/links.html");
+        QVERIFY(loaded.wait(kLoadTimeout));
+        QVERIFY(loaded.last().first().toBool());
+        // The page draws through its own widget, which takes the mouse.
+        QTRY_VERIFY(m_view->focusProxy() && m_view->focusProxy()->isVisible());
+    }
+
+    // Clicks the middle of the element with the mouse, as a user does: a page may open windows
+    // only on a user's gesture.
+    void clickElement(const QString &id, Qt::MouseButton button)
+    {
+        std::optional<QPoint> centre;
+        const QString script = uR"((function() {
+            const element = document.getElementById('%1');
+            element.scrollIntoView();
+            const box = element.getBoundingClientRect();
+            return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]; })())"_s.arg(id);
+        m_view->page()->runJavaScript(script, [&centre](const QVariant &result) {
+            const QVariantList point = result.toList();
+            if (point.size() == 2)
+                centre = QPoint(point[0].toInt(), point[1].toInt());
+        });
+        QTRY_VERIFY(centre);
+        QTest::mouseClick(m_view->focusProxy(), button, Qt::NoModifier, *centre);
+    }
+
+    Application &m_application;
+    ReservedPort &m_port;
+    const QString m_home;
+    RecordingHttpServer m_server;
+    FormWindow *m_window = nullptr;
+    TabControl *m_tabs = nullptr;
+    BrowserView *m_view = nullptr;
+    QList<QUrl> m_opened;
+    QStringList m_prompts;
+    bool m_wholePage = false;
+    QString m_choice;
+};
+
+int main(int argc, char **argv)
+{
+    // The download folder lies under HOME; the test owns all of it.
+    QTemporaryDir home;
+    if (!home.isValid())
+        qFatal("no temporary folder");
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOWNLOAD_DIR"})
+        qunsetenv(variable);
+    ReservedPort port;
+    if (!port.isValid())
+        qFatal("no port on 127.0.0.1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
+    int exitCode = 0;
+    {
+        Application application(argc, argv);
+        HardeningPagesTest test(application, port, home.path());
+        exitCode = QTest::qExec(&test, argc, argv);
+    }
+    return exitCode;
+}
+
+#include "tst_hardening_pages.moc"
