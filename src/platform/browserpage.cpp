@@ -54,8 +54,9 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
         const QUrl url = request.requestedUrl();
         if (isWebAddress(url))
             QDesktopServices::openUrl(url);
+        // window.open() with no address comes as about:blank (Chromium: "about:blank#blocked").
         else if (url.isEmpty() || (url.scheme() == QLatin1String("about") && url.path() == QLatin1String("blank")))
-            request.openIn(new ExternalLinkPage(this->profile(), this));  // Chromium says about:blank#blocked
+            request.openIn(new ExternalLinkPage(this->profile(), this));
         // Any other address opens nowhere: no page is made for it.
     });
 }

@@ -150,6 +150,8 @@ void FormWindow::buildControls()
             if (row.kind == ControlKind::Timer) {
                 unit.timer = new QTimer(this);
                 unit.timer->setObjectName(qs(row.name));
+                // A period means that many milliseconds, not Qt's coarse 5 % either way.
+                unit.timer->setTimerType(Qt::PreciseTimer);
                 if (row.period > 0)
                     unit.timer->start(row.period);
             } else {
