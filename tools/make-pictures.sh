@@ -298,8 +298,8 @@ import struct
 import sys
 
 dest, entries = sys.argv[1], []
-for spec in sys.argv[2:]:
-    path, size, bpp = spec.split(":")
+for entry in sys.argv[2:]:
+    path, size, bpp = entry.split(":")
     size, bpp = int(size), int(bpp)
     raw = open(path, "rb").read()
     if len(raw) != size * size * 4:

@@ -4,6 +4,7 @@
 // Every host goes to a local recording server.
 
 #include "recordinghttpserver.h"
+#include "wireaddress.h"
 
 #include "app/startup.h"
 #include "platform/application.h"
@@ -33,21 +34,6 @@ constexpr int kLoadTimeout = 30000;
 constexpr qint64 kAnswerTime = 1000;
 constexpr int kClientWidth = 557;
 constexpr int kClientHeight = 450;
-
-QByteArray bytes(std::string_view text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-// What a browser view should send for an address: "host target".
-QByteArray onTheWire(const Text &address)
-{
-    const QUrl url = requestUrl(address);
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    return url.host(QUrl::FullyEncoded).toLatin1() + ' ' + target;
-}
 
 QRect defined(std::string_view name)
 {

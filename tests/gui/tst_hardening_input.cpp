@@ -4,6 +4,7 @@
 // the box holds, nothing crashes, and the window keeps answering while the pages load.
 
 #include "recordinghttpserver.h"
+#include "wireaddress.h"
 
 #include "app/startup.h"
 #include "platform/application.h"
@@ -40,24 +41,9 @@ constexpr qint64 kClickBudget = 10000;
 // Chromium loads no address longer than this (its own limit); such a view loads nothing.
 constexpr qsizetype kChromiumAddressLimit = 2 * 1024 * 1024;
 
-QByteArray bytes(std::string_view text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
 QString fromUtf16(std::initializer_list<char16_t> units)
 {
     return QString(reinterpret_cast<const QChar *>(std::data(units)), qsizetype(units.size()));
-}
-
-// What a browser view should send for an address: "host target".
-QByteArray onTheWire(const Text &address)
-{
-    const QUrl url = requestUrl(address);
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    return url.host(QUrl::FullyEncoded).toLatin1() + ' ' + target;
 }
 
 // The row whose template (web or image search) starts the request.

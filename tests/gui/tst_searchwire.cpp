@@ -6,6 +6,7 @@
 // on its own, whatever the program does.
 
 #include "recordinghttpserver.h"
+#include "wireaddress.h"
 
 #include "app/startup.h"
 #include "platform/application.h"
@@ -30,23 +31,6 @@ namespace {
 constexpr int kLoadTimeout = 30000;
 // After the last expected request, how long the wire must stay quiet.
 constexpr int kQuietTime = 1500;
-
-QByteArray bytes(std::string_view text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-// What a browser view should send for an address: "host target".
-QByteArray onTheWire(const Text &address)
-{
-    const QUrl url = requestUrl(address);
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    return url.host(QUrl::FullyEncoded).toLatin1() + ' ' + target;
-}
 
 // The key of a template's one query slot: what stands between the last "?" or "&" of its head
 // and the "=".

@@ -1,0 +1,31 @@
+#pragma once
+// What a browser view puts on the wire for an address, in the form the recording server
+// reports a request: "host target".
+
+#include "platform/text.h"
+#include "platform/viewaddress.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <string_view>
+
+namespace tarnivo::testing {
+
+inline QByteArray bytes(std::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+inline QByteArray onTheWire(const Text &address)
+{
+    const QUrl url = requestUrl(address);
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return url.host(QUrl::FullyEncoded).toLatin1() + ' ' + target;
+}
+
+} // namespace tarnivo::testing
