@@ -3,6 +3,8 @@
 // sends 50 MB. After each the window still answers, lays itself out right and searches again.
 // Every host goes to a local recording server.
 
+#include "guitestmain.h"
+
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -340,18 +342,6 @@ private:
     WId m_nativeWindow = 0;
 };
 
-int main(int argc, char **argv)
-{
-    // Qt WebEngine reads its Chromium flags once, when the application object is made, so the
-    // server's port is taken first and every host mapped onto it before that.
-    ReservedPort port;
-    if (!port.isValid())
-        qFatal("no port on 127.0.0.1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
-    Application application(argc, argv);
-    HardeningFaultsTest test(application, port);
-    return QTest::qExec(&test, argc, argv);
-}
+TARNIVO_WIRE_TEST_MAIN(HardeningFaultsTest)
 
 #include "tst_hardening_faults.moc"

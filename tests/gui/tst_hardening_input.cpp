@@ -3,6 +3,8 @@
 // server. Whatever the text, each request is well formed, its query slot decodes back to the text
 // the box holds, nothing crashes, and the window keeps answering while the pages load.
 
+#include "guitestmain.h"
+
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -353,18 +355,6 @@ private:
     TabControl *m_tabs = nullptr;
 };
 
-int main(int argc, char **argv)
-{
-    // Qt WebEngine reads its Chromium flags once, when the application object is made, so the
-    // server's port is taken first and every host mapped onto it before that.
-    ReservedPort port;
-    if (!port.isValid())
-        qFatal("no port on 127.0.0.1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
-    Application application(argc, argv);
-    HardeningInputTest test(application, port);
-    return QTest::qExec(&test, argc, argv);
-}
+TARNIVO_WIRE_TEST_MAIN(HardeningInputTest)
 
 #include "tst_hardening_input.moc"

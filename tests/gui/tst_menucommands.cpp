@@ -2,6 +2,8 @@
 // calls is the point, run over a recording runtime): tab selection, saving the current page,
 // the maker's web site, the help text. Every host name leads to a local server.
 
+#include "guitestmain.h"
+
 #include "app/mainwindowhandlers.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
@@ -376,15 +378,6 @@ private:
 
 // Every host name resolves to the local server, whatever a page or command asks for; Qt WebEngine
 // reads the flag once, so the port is reserved before the application exists.
-int main(int argc, char **argv)
-{
-    ReservedPort port;
-    if (!port.isValid())
-        return 1;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", tarnivo::testing::hostResolverRulesFlags(port.port()));
-    Application application(argc, argv);
-    MenuCommandsTest test(application, port);
-    return QTest::qExec(&test, argc, argv);
-}
+TARNIVO_WIRE_TEST_MAIN(MenuCommandsTest)
 
 #include "tst_menucommands.moc"

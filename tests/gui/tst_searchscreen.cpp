@@ -5,6 +5,8 @@
 //
 // With TARNIVO_SCREENSHOT_DIR set, the window is saved there as before-tick.png and after-tick.png.
 
+#include "guitestmain.h"
+
 #include "recordinghttpserver.h"
 
 #include "app/startup.h"
@@ -190,18 +192,6 @@ private:
     QWebEngineView *m_page = nullptr;
 };
 
-int main(int argc, char **argv)
-{
-    // Qt WebEngine reads its Chromium flags once, when the application object is made, so the
-    // server's port is taken first and every host mapped onto it before that.
-    ReservedPort port;
-    if (!port.isValid())
-        qFatal("no port on 127.0.0.1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
-    Application application(argc, argv);
-    SearchScreenTest test(application, port);
-    return QTest::qExec(&test, argc, argv);
-}
+TARNIVO_WIRE_TEST_MAIN(SearchScreenTest)
 
 #include "tst_searchscreen.moc"

@@ -5,6 +5,8 @@
 // Requests for /favicon.ico are left out of every count: Chromium asks each host for its icon
 // on its own, whatever the program does.
 
+#include "guitestmain.h"
+
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -302,18 +304,6 @@ private:
     TabControl *m_tabs = nullptr;
 };
 
-int main(int argc, char **argv)
-{
-    // Qt WebEngine reads its Chromium flags once, when the application object is made, so the
-    // server's port is taken first and every host mapped onto it before that.
-    ReservedPort port;
-    if (!port.isValid())
-        qFatal("no port on 127.0.0.1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
-    Application application(argc, argv);
-    SearchWireTest test(application, port);
-    return QTest::qExec(&test, argc, argv);
-}
+TARNIVO_WIRE_TEST_MAIN(SearchWireTest)
 
 #include "tst_searchwire.moc"
