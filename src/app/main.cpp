@@ -1,7 +1,7 @@
 // Tarnivo: nine search engines side by side in one window.
 
-#include "app/startup.h"
-#include "platform/application.h"
+#include "startup.h"
+#include "application.h"
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,8 @@
 #include "mainwindowhandlers.h"
 
-#include "app/menucommands.h"
-#include "layout/anchoredlayout.h"
-#include "search/searchcommands.h"
+#include "menucommands.h"
+#include "anchoredlayout.h"
+#include "searchcommands.h"
 
 #include <array>
 

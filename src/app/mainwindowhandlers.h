@@ -1,7 +1,7 @@
 #pragma once
 // The main window's handlers and which events they are bound to.
 
-#include "platform/runtimeservices.h"
+#include "runtimeservices.h"
 
 #include <span>
 

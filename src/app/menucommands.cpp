@@ -1,8 +1,8 @@
 #include "menucommands.h"
 
-#include "app/mainwindowhandlers.h"
-#include "search/enginetable.h"
-#include "ui/aboutwindowdefinition.h"
+#include "mainwindowhandlers.h"
+#include "enginetable.h"
+#include "aboutwindowdefinition.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // end on the GUI thread when its item is chosen, through RuntimeServices only. "搜本页" and "全搜"
 // run the search commands themselves (search/searchcommands.h).
 
-#include "platform/runtimeservices.h"
+#include "runtimeservices.h"
 
 #include <span>
 

@@ -1,9 +1,9 @@
 #include "startup.h"
 
-#include "app/mainwindowhandlers.h"
-#include "layout/anchoredlayout.h"
-#include "platform/application.h"
-#include "ui/mainwindowdefinition.h"
+#include "mainwindowhandlers.h"
+#include "anchoredlayout.h"
+#include "application.h"
+#include "mainwindowdefinition.h"
 
 namespace tarnivo {
 

@@ -3,7 +3,7 @@
 // web-search and image-search addresses are made from the query text; the maker's two pages; the
 // units and texts the search commands use.
 
-#include "platform/text.h"
+#include "text.h"
 
 #include <array>
 #include <span>

@@ -10,7 +10,7 @@
 // RuntimeServices and keep no state between runs.
 
 #include "enginetable.h"
-#include "platform/runtimeservices.h"
+#include "runtimeservices.h"
 
 namespace tarnivo::search {
 

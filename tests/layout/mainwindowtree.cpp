@@ -1,6 +1,6 @@
 #include "mainwindowtree.h"
 
-#include "layout/anchoredlayout.h"
+#include "anchoredlayout.h"
 
 namespace tarnivo::testing {
 

@@ -2,8 +2,8 @@
 // its exact MoveWindow sequence.
 
 #include "fakewindowfunctions.h"
-#include "layout/anchoredlayout.h"
-#include "layout/windowmeasures.h"
+#include "anchoredlayout.h"
+#include "windowmeasures.h"
 #include "mainwindowtree.h"
 
 #include <QList>

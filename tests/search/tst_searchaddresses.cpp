@@ -1,7 +1,7 @@
 // The engine table's addresses, byte for byte, and the requests a browser view makes of them.
 
-#include "platform/viewaddress.h"
-#include "search/enginetable.h"
+#include "viewaddress.h"
+#include "enginetable.h"
 
 #include <QTest>
 

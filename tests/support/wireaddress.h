@@ -2,8 +2,8 @@
 // What a browser view puts on the wire for an address, in the form the recording server
 // reports a request: "host target".
 
-#include "platform/text.h"
-#include "platform/viewaddress.h"
+#include "text.h"
+#include "viewaddress.h"
 
 #include <QByteArray>
 #include <QUrl>

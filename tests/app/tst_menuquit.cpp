@@ -2,10 +2,10 @@
 // returns exit code 0 and the release routine runs once. One application per process, so this
 // file holds this one scenario.
 
-#include "app/startup.h"
-#include "layout/anchoredlayout.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
+#include "startup.h"
+#include "anchoredlayout.h"
+#include "application.h"
+#include "formwindow.h"
 
 #include <QAction>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // The program keeps nothing between runs: a run that searched and saved nothing leaves no file
 // under the user's home folder, and the web profile is off the record.
 
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
+#include "startup.h"
+#include "application.h"
+#include "formwindow.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>

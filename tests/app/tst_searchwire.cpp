@@ -10,12 +10,12 @@
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
-#include "platform/tabcontrol.h"
-#include "platform/viewaddress.h"
-#include "search/enginetable.h"
+#include "startup.h"
+#include "application.h"
+#include "formwindow.h"
+#include "tabcontrol.h"
+#include "viewaddress.h"
+#include "enginetable.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(m_queryBox->text(), query);
 
         QByteArrayList expected;
-        const Text queryText = m_window->textProperty("编辑框1", Property::Content);
+        const Text queryText = m_window->services().textProperty("编辑框1", Property::Content);
         for (int tab : search::kSearchOrder)
             expected.append(onTheWire(search::imageSearchAddress(tab, queryText)));
         expected.append("www.lumeca.com /gg/so1.htm");
@@ -180,11 +180,11 @@ private slots:
         QFETCH(QByteArrayList, literal);
         m_queryBox->setText(query);
         m_tabs->tabBar()->setCurrentIndex(tab);
-        QCOMPARE(m_window->intProperty("选择夹1", Property::CurrentTab), tab);
+        QCOMPARE(m_window->services().intProperty("选择夹1", Property::CurrentTab), tab);
 
         QByteArrayList expected;
         if (tab < search::kEngineCount)
-            expected.append(onTheWire(search::webSearchAddress(tab, m_window->textProperty("编辑框1", Property::Content))));
+            expected.append(onTheWire(search::webSearchAddress(tab, m_window->services().textProperty("编辑框1", Property::Content))));
         expected.append("www.lumeca.com /");
         verifyLiterals(expected, literal);
         if (QTest::currentTestFailed())
@@ -193,7 +193,7 @@ private slots:
         m_server.clearRequests();
         QTest::mouseClick(m_searchCurrentTab, Qt::LeftButton);
         expectExactly(expected);
-        QCOMPARE(m_window->intProperty("选择夹1", Property::CurrentTab), tab);
+        QCOMPARE(m_window->services().intProperty("选择夹1", Property::CurrentTab), tab);
     }
 
     void badQueryArrivesWhole_data()
@@ -214,7 +214,7 @@ private slots:
         QFETCH(QString, query);
         m_queryBox->setText(query);
         QCOMPARE(m_queryBox->text(), query);
-        const Text queryText = m_window->textProperty("编辑框1", Property::Content);
+        const Text queryText = m_window->services().textProperty("编辑框1", Property::Content);
         QCOMPARE(fromText(queryText), query);
 
         QByteArrayList expected{"www.lumeca.com /gg/so1.htm", "www.lumeca.com /"};

@@ -8,14 +8,14 @@
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/browserview.h"
-#include "platform/formwindow.h"
-#include "platform/tabcontrol.h"
-#include "platform/viewaddress.h"
-#include "search/enginetable.h"
-#include "ui/mainwindowdefinition.h"
+#include "startup.h"
+#include "application.h"
+#include "browserview.h"
+#include "formwindow.h"
+#include "tabcontrol.h"
+#include "viewaddress.h"
+#include "enginetable.h"
+#include "mainwindowdefinition.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -138,7 +138,7 @@ private slots:
         const qint64 answerTime = sinceLastClick.elapsed();
 
         // Every view ends on the last search's address, which reaches the wire.
-        const Text query = m_window->textProperty("编辑框1", Property::Content);
+        const Text query = m_window->services().textProperty("编辑框1", Property::Content);
         QByteArrayList expected;
         for (int tab : search::kSearchOrder)
             expected.append(onTheWire(search::imageSearchAddress(tab, query)));

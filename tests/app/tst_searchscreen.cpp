@@ -9,12 +9,12 @@
 
 #include "recordinghttpserver.h"
 
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
-#include "platform/picturebox.h"
-#include "platform/statusbar.h"
-#include "platform/tabcontrol.h"
+#include "startup.h"
+#include "application.h"
+#include "formwindow.h"
+#include "picturebox.h"
+#include "statusbar.h"
+#include "tabcontrol.h"
 
 #include <QDir>
 #include <QImage>

@@ -4,21 +4,21 @@
 
 #include "guitestmain.h"
 
-#include "app/mainwindowhandlers.h"
-#include "app/menucommands.h"
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/browserview.h"
-#include "platform/formwindow.h"
-#include "platform/hyperlinkbox.h"
-#include "platform/statusbar.h"
-#include "platform/tabcontrol.h"
-#include "platform/webprofile.h"
+#include "mainwindowhandlers.h"
+#include "menucommands.h"
+#include "startup.h"
+#include "application.h"
+#include "browserview.h"
+#include "formwindow.h"
+#include "hyperlinkbox.h"
+#include "statusbar.h"
+#include "tabcontrol.h"
+#include "webprofile.h"
 #include "recordinghttpserver.h"
 #include "recordingruntime.h"
-#include "search/enginetable.h"
-#include "search/searchcommands.h"
-#include "ui/mainwindowdefinition.h"
+#include "enginetable.h"
+#include "searchcommands.h"
+#include "mainwindowdefinition.h"
 
 #include <QAction>
 #include <QApplication>
@@ -278,7 +278,7 @@ private slots:
             ++prompts;
             return QString();
         });
-        m_window->setIntProperty(search::kTabControl, Property::CurrentTab, 8);
+        m_window->services().setIntProperty(search::kTabControl, Property::CurrentTab, 8);
         m_window->menuItem("文件", "保存当前页")->trigger();
         QTest::qWait(500);
         QCOMPARE(prompts, 0);
@@ -362,10 +362,10 @@ private:
         QVERIFY(browser);
         const Text address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + path;
         QSignalSpy loaded(browser, &QWebEngineView::loadFinished);
-        m_window->setTextProperty(view, Property::Address, address);
+        m_window->services().setTextProperty(view, Property::Address, address);
         QVERIFY(loaded.wait(15000));
         QCOMPARE(loaded.first().first().toBool(), true);
-        m_window->setIntProperty(search::kTabControl, Property::CurrentTab, tab);
+        m_window->services().setIntProperty(search::kTabControl, Property::CurrentTab, tab);
     }
 
     Application &m_application;

@@ -2,14 +2,14 @@
 
 #include "guitestmain.h"
 
-#include "app/mainwindowhandlers.h"
-#include "app/startup.h"
-#include "platform/browserview.h"
-#include "platform/formwindow.h"
-#include "platform/hyperlinkbox.h"
-#include "platform/statusbar.h"
-#include "platform/tabcontrol.h"
-#include "ui/mainwindowdefinition.h"
+#include "mainwindowhandlers.h"
+#include "startup.h"
+#include "browserview.h"
+#include "formwindow.h"
+#include "hyperlinkbox.h"
+#include "statusbar.h"
+#include "tabcontrol.h"
+#include "mainwindowdefinition.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -180,13 +180,13 @@ private slots:
         // The query box's right end is under the link.
         QCOMPARE(client->childAt(QPoint(350, 110)), m_window->control("超级链接框1"));
 
-        QCOMPARE(m_window->intProperty("选择夹1", Property::CurrentTab), 0);
+        QCOMPARE(m_window->services().intProperty("选择夹1", Property::CurrentTab), 0);
         QVERIFY(!m_window->control("按钮2")->isEnabled());
         QVERIFY(m_window->control("按钮1")->isEnabled());
 
         // The help text starts on the fourth line, after three line breaks, and fits the label.
         auto *label = qobject_cast<QLabel *>(m_window->control("标签6"));
-        const Text caption = m_window->textProperty("标签6", Property::Caption);
+        const Text caption = m_window->services().textProperty("标签6", Property::Caption);
         QCOMPARE(caption, helpText());
         const QStringList lines = fromText(caption).split(QStringLiteral("\r\n"));
         QVERIFY(lines.size() >= 4);

@@ -4,15 +4,15 @@
 
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "app/menucommands.h"
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
-#include "platform/hyperlinkbox.h"
-#include "platform/picturebox.h"
-#include "platform/statusbar.h"
-#include "search/enginetable.h"
-#include "ui/aboutwindowdefinition.h"
+#include "menucommands.h"
+#include "startup.h"
+#include "application.h"
+#include "formwindow.h"
+#include "hyperlinkbox.h"
+#include "picturebox.h"
+#include "statusbar.h"
+#include "enginetable.h"
+#include "aboutwindowdefinition.h"
 
 #include <QAction>
 #include <QApplication>
@@ -352,7 +352,7 @@ private slots:
         query->setFocus();
         query->end(false);
         // A completion tick falls due while the About window is open.
-        m_window->setIntProperty(search::kCompletionTimer, Property::Period, 300);
+        m_window->services().setIntProperty(search::kCompletionTimer, Property::Period, 300);
         QVERIFY(whileAboutIsOpen([&](FormWindow &about) {
             QCOMPARE(QApplication::activeModalWidget(), &about);
             QTest::mouseClick(query, Qt::LeftButton);

@@ -2,7 +2,7 @@
 // A QtTest main for tests of the real windows: the program's own runtime makes the application
 // object, with the environment Qt WebEngine needs, before the test object runs.
 
-#include "platform/application.h"
+#include "application.h"
 
 #include <QTest>
 

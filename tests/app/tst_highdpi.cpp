@@ -3,10 +3,10 @@
 // paints twice as many device pixels, pictures included, and a resize moves the anchored controls
 // by the same logical amounts as at scale one.
 
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
-#include "ui/mainwindowdefinition.h"
+#include "startup.h"
+#include "application.h"
+#include "formwindow.h"
+#include "mainwindowdefinition.h"
 
 #include <QImage>
 #include <QMenuBar>

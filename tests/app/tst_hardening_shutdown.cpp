@@ -11,10 +11,10 @@
 
 #include "recordinghttpserver.h"
 
-#include "app/startup.h"
-#include "layout/anchoredlayout.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
+#include "startup.h"
+#include "anchoredlayout.h"
+#include "application.h"
+#include "formwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -304,7 +304,7 @@ private:
     static void laterSearchGoesOut(FormWindow &window, RecordingHttpServer &server)
     {
         const QByteArray later = "www.baidu.com /s?wd=later&cl=3";
-        window.setTextProperty("编辑框1", Property::Content, toText("later"));
+        window.services().setTextProperty("编辑框1", Property::Content, toText("later"));
         server.clearRequests();
         window.menuItem("搜索", "搜本页")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(received(server).contains(later), kLoadTimeout);

@@ -1,7 +1,7 @@
 // The process environment the runtime sets up for Qt WebEngine: the sandbox stays on for a normal
 // user and is turned off only for root; the program's own Chromium flags never replace the user's.
 
-#include "platform/application.h"
+#include "application.h"
 
 #include <QTest>
 

@@ -4,9 +4,9 @@
 
 #include "guitestmain.h"
 
-#include "app/startup.h"
-#include "platform/formwindow.h"
-#include "ui/mainwindowdefinition.h"
+#include "startup.h"
+#include "formwindow.h"
+#include "mainwindowdefinition.h"
 
 #include <QMenuBar>
 

@@ -7,12 +7,12 @@
 
 #include "recordinghttpserver.h"
 
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/browserview.h"
-#include "platform/formwindow.h"
-#include "platform/tabcontrol.h"
-#include "platform/webprofile.h"
+#include "startup.h"
+#include "application.h"
+#include "browserview.h"
+#include "formwindow.h"
+#include "tabcontrol.h"
+#include "webprofile.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -203,7 +203,7 @@ private:
     void loadLinksPage()
     {
         QSignalSpy loaded(m_view, &BrowserView::loadFinished);
-        m_window->setTextProperty("百度", Property::Address, "http://pages.example/links.html");
+        m_window->services().setTextProperty("百度", Property::Address, "http://pages.example/links.html");
         QVERIFY(loaded.wait(kLoadTimeout));
         QVERIFY(loaded.last().first().toBool());
         // The page draws through its own widget, which takes the mouse.

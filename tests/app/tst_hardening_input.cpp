@@ -8,12 +8,12 @@
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/formwindow.h"
-#include "platform/tabcontrol.h"
-#include "platform/viewaddress.h"
-#include "search/enginetable.h"
+#include "startup.h"
+#include "application.h"
+#include "formwindow.h"
+#include "tabcontrol.h"
+#include "viewaddress.h"
+#include "enginetable.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(m_queryBox->text(), query);
         const QString expectedText = withLoneSurrogatesReplaced(query);
 
-        const Text queryText = m_window->textProperty("编辑框1", Property::Content);
+        const Text queryText = m_window->services().textProperty("编辑框1", Property::Content);
         QByteArrayList expected{"www.lumeca.com /gg/so1.htm", "www.lumeca.com /"};
         int imageSearches = 0;
         for (int engine : search::kSearchOrder)
