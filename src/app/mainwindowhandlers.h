@@ -7,9 +7,6 @@
 
 namespace tarnivo {
 
-// The help panel's text: three paragraphs, CR LF line breaks, three leading and none trailing.
-Text helpText();
-
 // The creation handler: registers the anchored controls, then fills the help panel.
 void onMainWindowCreated(RuntimeServices &runtime);
 

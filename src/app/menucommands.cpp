@@ -1,8 +1,9 @@
 #include "menucommands.h"
 
-#include "mainwindowhandlers.h"
-#include "enginetable.h"
 #include "aboutwindowdefinition.h"
+#include "enginetable.h"
+#include "helptext.h"
+#include "mainwindowunits.h"
 
 #include <array>
 
@@ -32,7 +33,7 @@ template <int Tab>
 void selectTab(RuntimeServices &runtime)
 {
     static_assert(Tab >= 0 && Tab < search::kEngineCount, "the menu selects engine tabs only");
-    runtime.setIntProperty(search::kTabControl, Property::CurrentTab, Tab);
+    runtime.setIntProperty(ui::kTabControl, Property::CurrentTab, Tab);
 }
 
 template void selectTab<0>(RuntimeServices &);
@@ -50,7 +51,7 @@ void saveCurrentPage(RuntimeServices &runtime)
     // The current tab is read anew for every tab; it cannot change meanwhile, so at most one
     // view saves. Every tab has a view, the maker's home page on tab 9 included.
     for (const search::EngineRow &row : search::kEngineTable) {
-        if (runtime.intProperty(search::kTabControl, Property::CurrentTab) == row.tab)
+        if (runtime.intProperty(ui::kTabControl, Property::CurrentTab) == row.tab)
             runtime.viewCommand(row.view, kSavePageCommand);
     }
 }
@@ -77,11 +78,6 @@ void openMakerSite(RuntimeServices &runtime)
 void showAbout(RuntimeServices &runtime)
 {
     runtime.showModal(aboutWindowDefinition(), kAboutBindings);
-}
-
-std::span<const EventBinding> aboutWindowBindings()
-{
-    return kAboutBindings;
 }
 
 } // namespace tarnivo::commands

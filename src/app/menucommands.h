@@ -28,7 +28,4 @@ void openMakerSite(RuntimeServices &runtime);
 // "帮助/关于": the About window, modal; returns once it has been closed.
 void showAbout(RuntimeServices &runtime);
 
-// The About window's handlers: its creation changes nothing; 按钮1 ("返回") destroys it.
-std::span<const EventBinding> aboutWindowBindings();
-
 } // namespace tarnivo::commands

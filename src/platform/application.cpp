@@ -81,8 +81,6 @@ Application::Application(int &argc, char **argv)
 {
     if (sandboxTurnedOff(geteuid()))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), WebProfile::chromiumFlags()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Windows are drawn through the GPU from the start. A browser view draws that way once it has
     // a page, which it makes after the window shows, and Qt would then make the window's native

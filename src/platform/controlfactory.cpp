@@ -92,8 +92,17 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
     case ControlKind::Shape: {
         auto *shape = new QFrame(parent);
         shape->setAutoFillBackground(row.frame != Frame::Rule);
-        shape->setFrameStyle(row.frame == Frame::Rule ? (QFrame::HLine | QFrame::Sunken)
-                                                     : (QFrame::Panel | QFrame::Sunken));
+        switch (row.frame) {
+        case Frame::None:
+            shape->setFrameStyle(QFrame::NoFrame);
+            break;
+        case Frame::Sunken:
+            shape->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            break;
+        case Frame::Rule:
+            shape->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            break;
+        }
         widget = shape;
         break;
     }
@@ -159,11 +168,9 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
     }
 
     if (tabControl)
-        tabControl->addToPage(row.page, widget);
+        tabControl->addToPage(row.page, widget, row.visible);
     else
         widget->setVisible(row.visible);
-    if (tabControl && !row.visible)
-        widget->hide();
     return widget;
 }
 

@@ -26,17 +26,52 @@ TabControl::TabControl(QWidget *parent)
 
 void TabControl::addPage(const QString &caption)
 {
-    m_pages.emplace_back();
+    ++m_pageCount;
     m_tabBar->addTab(caption);
     resizeEvent(nullptr);
 }
 
-void TabControl::addToPage(int page, QWidget *control)
+void TabControl::addToPage(int page, QWidget *control, bool shown)
 {
-    if (page < 0 || page >= int(m_pages.size()))
+    if (page < 0 || page >= m_pageCount)
         return;
-    m_pages[page].push_back(control);
-    control->setVisible(page == currentIndex());
+    m_controls.push_back({control, page, shown});
+    control->setVisible(shown && page == currentIndex());
+}
+
+bool TabControl::holds(const QWidget *control) const
+{
+    return find(control) != nullptr;
+}
+
+bool TabControl::isShown(const QWidget *control) const
+{
+    const PageControl *found = find(control);
+    return found && found->shown;
+}
+
+void TabControl::setShown(QWidget *control, bool shown)
+{
+    if (PageControl *found = find(control)) {
+        found->shown = shown;
+        control->setVisible(shown && found->page == currentIndex());
+    }
+}
+
+TabControl::PageControl *TabControl::find(const QWidget *control)
+{
+    for (PageControl &entry : m_controls)
+        if (entry.control == control)
+            return &entry;
+    return nullptr;
+}
+
+const TabControl::PageControl *TabControl::find(const QWidget *control) const
+{
+    for (const PageControl &entry : m_controls)
+        if (entry.control == control)
+            return &entry;
+    return nullptr;
 }
 
 int TabControl::count() const
@@ -57,17 +92,14 @@ void TabControl::setCurrentIndex(int index)
 void TabControl::showCurrentPage()
 {
     const int current = currentIndex();
-    // Show the new page before hiding the old one, so the area never flashes empty.
-    for (int page = 0; page < int(m_pages.size()); ++page) {
-        if (page == current)
-            for (QWidget *control : m_pages[page])
-                control->show();
-    }
-    for (int page = 0; page < int(m_pages.size()); ++page) {
-        if (page != current)
-            for (QWidget *control : m_pages[page])
-                control->hide();
-    }
+    // Show the new page before hiding the old one, so the area never flashes empty. A control that
+    // is hidden in its own right stays hidden.
+    for (const PageControl &entry : m_controls)
+        if (entry.page == current && entry.shown)
+            entry.control->show();
+    for (const PageControl &entry : m_controls)
+        if (entry.page != current)
+            entry.control->hide();
 }
 
 void TabControl::paintEvent(QPaintEvent *)

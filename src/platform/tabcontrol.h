@@ -18,8 +18,14 @@ public:
     explicit TabControl(QWidget *parent = nullptr);
 
     void addPage(const QString &caption);
-    // Puts a child control on a page; it is shown only while that page is current.
-    void addToPage(int page, QWidget *control);
+    // Puts a child control on a page. It is on screen while its page is current and it is itself
+    // shown, as its definition starts it or as it is set later.
+    void addToPage(int page, QWidget *control, bool shown = true);
+    // Whether `control` lies on a page of this tab control.
+    bool holds(const QWidget *control) const;
+    // A page control's own shown state, whatever page is current.
+    bool isShown(const QWidget *control) const;
+    void setShown(QWidget *control, bool shown);
 
     int count() const;
     int currentIndex() const;
@@ -36,8 +42,17 @@ protected:
 private:
     void showCurrentPage();
 
+    struct PageControl {
+        QWidget *control = nullptr;
+        int page = 0;
+        bool shown = true;
+    };
+    PageControl *find(const QWidget *control);
+    const PageControl *find(const QWidget *control) const;
+
     QTabBar *m_tabBar = nullptr;
-    std::vector<std::vector<QWidget *>> m_pages;
+    int m_pageCount = 0;
+    std::vector<PageControl> m_controls;
 };
 
 } // namespace tarnivo

@@ -64,11 +64,6 @@ WebProfile::~WebProfile()
     delete m_profile;
 }
 
-QByteArray WebProfile::chromiumFlags()
-{
-    return {};
-}
-
 void WebProfile::setSaveLocationPrompt(SaveLocationPrompt prompt)
 {
     savePrompt() = std::move(prompt);

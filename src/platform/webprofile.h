@@ -26,9 +26,6 @@ public:
 
     QWebEngineProfile *profile() const { return m_profile; }
 
-    // The Chromium flags the program runs with.
-    static QByteArray chromiumFlags();
-
     // Tests put a prompt of their own in place of the file dialog.
     static void setSaveLocationPrompt(SaveLocationPrompt prompt);
 

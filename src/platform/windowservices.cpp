@@ -17,6 +17,18 @@
 
 namespace tarnivo {
 
+namespace {
+
+// The tab control whose page holds `widget`, if any: such a control is on screen only while its
+// page is current, so its own shown state lives with the tab control.
+TabControl *pageOwner(QWidget *widget)
+{
+    auto *tabs = widget ? qobject_cast<TabControl *>(widget->parentWidget()) : nullptr;
+    return tabs && tabs->holds(widget) ? tabs : nullptr;
+}
+
+} // namespace
+
 WindowServices::WindowServices(FormWindow &window)
     : m_window(window)
 {
@@ -31,6 +43,8 @@ int WindowServices::intProperty(std::string_view name, Property property)
             return tabs->currentIndex();
         return 0;
     case Property::Visible:
+        if (auto *tabs = pageOwner(widget))
+            return tabs->isShown(widget);
         return widget && (widget == &m_window ? m_window.isVisible() : !widget->isHidden());
     case Property::Disabled:
         return widget && !widget->isEnabled();
@@ -75,7 +89,9 @@ void WindowServices::setIntProperty(std::string_view name, Property property, in
             tabs->setCurrentIndex(value);
         break;
     case Property::Visible:
-        if (widget)
+        if (auto *tabs = pageOwner(widget))
+            tabs->setShown(widget, value != 0);
+        else if (widget)
             widget->setVisible(value != 0);
         break;
     case Property::Disabled:

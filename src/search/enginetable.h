@@ -1,8 +1,9 @@
 #pragma once
 // The fixed data of the search: for each tab of 选择夹1 its caption, its browser view and how its
 // web-search and image-search addresses are made from the query text; the maker's two pages; the
-// units and texts the search commands use.
+// texts the search commands use.
 
+#include "mainwindowunits.h"
 #include "text.h"
 
 #include <array>
@@ -69,20 +70,6 @@ inline constexpr std::string_view kAdvertPage = "http://www.lumeca.com/gg/so1.ht
 
 // Search all loads the engine views in this order.
 inline constexpr std::array<int, kEngineCount> kSearchOrder{0, 1, 2, 3, 4, 5, 8, 7, 6};
-
-// Units of the main window. The empty name is the window itself.
-inline constexpr std::string_view kMainWindow = "";
-inline constexpr std::string_view kQueryBox = "编辑框1";
-inline constexpr std::string_view kStatusBar = "状态条1";
-inline constexpr int kStatusPart = 1;
-inline constexpr std::string_view kCompletionTimer = "时钟1";
-inline constexpr std::string_view kSearchAllButton = "按钮1";
-inline constexpr std::string_view kSearchCurrentTabButton = "按钮2";
-inline constexpr std::string_view kStartPicture = "图片框1";
-inline constexpr std::string_view kHelpPanel = "外形框2";
-inline constexpr std::string_view kTabControl = "选择夹1";
-inline constexpr std::string_view kAdvertView = "广告";
-inline constexpr std::string_view kHomeView = "Lumeca";
 
 // A search is declared finished this long after search all, whether its pages have loaded or not.
 inline constexpr int kCompletionDelay = 3000;

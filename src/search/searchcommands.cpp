@@ -8,6 +8,8 @@ namespace tarnivo::search {
 
 namespace {
 
+using namespace ui;
+
 // The main window's on/off setting that the search switches on. It is on already, so switching
 // it on changes nothing visible.
 constexpr Property kMainWindowSetting = Property::Visible;

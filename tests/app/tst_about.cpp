@@ -352,7 +352,7 @@ private slots:
         query->setFocus();
         query->end(false);
         // A completion tick falls due while the About window is open.
-        m_window->services().setIntProperty(search::kCompletionTimer, Property::Period, 300);
+        m_window->services().setIntProperty(ui::kCompletionTimer, Property::Period, 300);
         QVERIFY(whileAboutIsOpen([&](FormWindow &about) {
             QCOMPARE(QApplication::activeModalWidget(), &about);
             QTest::mouseClick(query, Qt::LeftButton);
@@ -361,10 +361,10 @@ private slots:
             QTest::mouseClick(menus, Qt::LeftButton, {}, helpMenu);
             QVERIFY(!QApplication::activePopupWidget());
 
-            QTRY_COMPARE(bar->partText(search::kStatusPart), qs(search::kSearchFinishedStatus));
-            QVERIFY(!m_window->timer(search::kCompletionTimer)->isActive());
-            QVERIFY(m_window->control(search::kSearchCurrentTabButton)->isEnabled());
-            QVERIFY(m_window->control(search::kStartPicture)->isHidden());
+            QTRY_COMPARE(bar->partText(ui::kStatusPart), qs(search::kSearchFinishedStatus));
+            QVERIFY(!m_window->timer(ui::kCompletionTimer)->isActive());
+            QVERIFY(m_window->control(ui::kSearchCurrentTabButton)->isEnabled());
+            QVERIFY(m_window->control(ui::kStartPicture)->isHidden());
             QCOMPARE(QApplication::activeModalWidget(), &about);
         }));
         if (QTest::currentTestFailed())

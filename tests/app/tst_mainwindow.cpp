@@ -2,6 +2,7 @@
 
 #include "guitestmain.h"
 
+#include "helptext.h"
 #include "mainwindowhandlers.h"
 #include "startup.h"
 #include "browserview.h"

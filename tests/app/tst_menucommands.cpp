@@ -4,6 +4,7 @@
 
 #include "guitestmain.h"
 
+#include "helptext.h"
 #include "mainwindowhandlers.h"
 #include "menucommands.h"
 #include "startup.h"
@@ -136,7 +137,7 @@ private slots:
         // On the real window: start from another tab, then choose the item twice.
         QAction *action = m_window->menuItem("页面", item.toStdString());
         QVERIFY(action);
-        auto *tabs = qobject_cast<TabControl *>(m_window->control(search::kTabControl));
+        auto *tabs = qobject_cast<TabControl *>(m_window->control(ui::kTabControl));
         tabs->setCurrentIndex(search::kTabCount - 1);
         const QStringList before = windowState();
 
@@ -171,7 +172,7 @@ private slots:
         // The current tab is read for every tab in turn; the view of the current one saves.
         QFETCH(int, tab);
         RecordingRuntime recording;
-        recording.setIntValue(search::kTabControl, Property::CurrentTab, tab);
+        recording.setIntValue(ui::kTabControl, Property::CurrentTab, tab);
         commands::saveCurrentPage(recording);
         QStringList expected;
         for (int each = 0; each < search::kTabCount; ++each) {
@@ -278,7 +279,7 @@ private slots:
             ++prompts;
             return QString();
         });
-        m_window->services().setIntProperty(search::kTabControl, Property::CurrentTab, 8);
+        m_window->services().setIntProperty(ui::kTabControl, Property::CurrentTab, 8);
         m_window->menuItem("文件", "保存当前页")->trigger();
         QTest::qWait(500);
         QCOMPARE(prompts, 0);
@@ -365,7 +366,7 @@ private:
         m_window->services().setTextProperty(view, Property::Address, address);
         QVERIFY(loaded.wait(15000));
         QCOMPARE(loaded.first().first().toBool(), true);
-        m_window->services().setIntProperty(search::kTabControl, Property::CurrentTab, tab);
+        m_window->services().setIntProperty(ui::kTabControl, Property::CurrentTab, tab);
     }
 
     Application &m_application;

@@ -1,6 +1,7 @@
 #include "mainwindowtree.h"
 
 #include "anchoredlayout.h"
+#include "mainwindowanchors.h"
 
 namespace tarnivo::testing {
 
@@ -22,8 +23,9 @@ MainWindowTree::MainWindowTree()
 
 void MainWindowTree::registerControls() const
 {
-    for (const Registration &row : kMainWindowRegistrations)
-        layout::AnchorControl((*this)[row.control], row.anchorLeft, row.anchorTop, row.anchorRight, row.anchorBottom);
+    for (const ui::AnchorRegistration &row : ui::mainWindowAnchors())
+        layout::AnchorControl((*this)[std::string(row.control)], row.anchorLeft, row.anchorTop, row.anchorRight,
+                              row.anchorBottom);
 }
 
 } // namespace tarnivo::testing

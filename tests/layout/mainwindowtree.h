@@ -1,5 +1,5 @@
 #pragma once
-// The main window as the fake knows it at start-up, and its sixteen registrations in order.
+// The main window as the fake knows it at start-up.
 
 #include "fakewindowfunctions.h"
 
@@ -9,33 +9,7 @@
 
 namespace tarnivo::testing {
 
-struct Registration {
-    const char *control;
-    int anchorLeft;
-    int anchorTop;
-    int anchorRight;
-    int anchorBottom;
-};
-
-inline constexpr std::array<Registration, 16> kMainWindowRegistrations{{
-    {"选择夹1", 1, 1, 1, 1},
-    {"广告", 1, 1, 1, 0},
-    {"百度", 1, 1, 1, 1},
-    {"Google", 1, 1, 1, 1},
-    {"网易", 1, 1, 1, 1},
-    {"搜狐", 1, 1, 1, 1},
-    {"雅虎", 1, 1, 1, 1},
-    {"新浪", 1, 1, 1, 1},
-    {"中搜", 1, 1, 1, 1},
-    {"一搜", 1, 1, 1, 1},
-    {"Tom", 1, 1, 1, 1},
-    {"Lumeca", 1, 1, 1, 1},
-    {"编辑框1", 1, 1, 1, 0},
-    {"按钮1", 0, 1, 1, 0},
-    {"按钮2", 0, 1, 1, 0},
-    {"超级链接框1", 0, 1, 1, 0},
-}};
-
+// The engine views in the order they are registered.
 inline constexpr std::array<const char *, 10> kEngineViews{
     "百度", "Google", "网易", "搜狐", "雅虎", "新浪", "中搜", "一搜", "Tom", "Lumeca"};
 
@@ -54,7 +28,7 @@ public:
     win::HWND window() const { return (*this)[kMainWindow]; }
     win::HWND tabControl() const { return (*this)["选择夹1"]; }
 
-    // What the creation handler does: the sixteen registrations in order.
+    // What the creation handler does: the sixteen registrations of the window's anchor table.
     void registerControls() const;
 
 private:

@@ -4,6 +4,7 @@
 #include "fakewindowfunctions.h"
 #include "anchoredlayout.h"
 #include "windowmeasures.h"
+#include "mainwindowanchors.h"
 #include "mainwindowtree.h"
 
 #include <QList>
@@ -554,8 +555,8 @@ void AnchoredLayoutTest::tinySizeThenBack()
 {
     const MainWindowTree tree;
     std::map<std::string, win::RECT> start;
-    for (const auto &row : testing::kMainWindowRegistrations)
-        start[row.control] = windowRect(tree[row.control]);
+    for (const ui::AnchorRegistration &row : ui::mainWindowAnchors())
+        start[std::string(row.control)] = windowRect(tree[std::string(row.control)]);
     tree.registerControls();
     const std::vector<layout::AnchorRecord> before = layout::AnchorList();
     fake::ClearJournal();
@@ -571,8 +572,10 @@ void AnchoredLayoutTest::tinySizeThenBack()
     QCOMPARE(tiny.at(14), "MoveWindow 按钮1 -61,101,56,24");
 
     fake::ResizeByUser(tree.window(), 565, 504, win::SIZE_RESTORED);
-    for (const auto &row : testing::kMainWindowRegistrations)
-        QVERIFY2(sameRect(windowRect(tree[row.control]), start[row.control]), row.control);
+    for (const ui::AnchorRegistration &row : ui::mainWindowAnchors()) {
+        const std::string control(row.control);
+        QVERIFY2(sameRect(windowRect(tree[control]), start[control]), control.c_str());
+    }
     QCOMPARE(layout::AnchorList(), before);
 }
 
