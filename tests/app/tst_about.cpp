@@ -4,6 +4,10 @@
 
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "definitionrows.h"
+#include "mainwindowfixture.h"
+#include "testtext.h"
+
 #include "menucommands.h"
 #include "startup.h"
 #include "application.h"
@@ -31,14 +35,11 @@
 #include <functional>
 
 using namespace tarnivo;
+using tarnivo::testing::qs;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QColor colour(Rgb rgb)
 {
@@ -47,10 +48,7 @@ QColor colour(Rgb rgb)
 
 const ControlDefinition *row(std::string_view name)
 {
-    for (const ControlDefinition &control : aboutWindowDefinition().controls)
-        if (control.name == name)
-            return &control;
-    return nullptr;
+    return testing::definitionRow(aboutWindowDefinition(), name);
 }
 
 // Opaque pixels of this colour in what the widget draws, each channel within `tolerance`: the
@@ -101,7 +99,7 @@ QStringList describe(FormWindow &window)
 
 } // namespace
 
-class AboutWindowTest final : public QObject
+class AboutWindowTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -117,8 +115,7 @@ public slots:
 private slots:
     void initTestCase()
     {
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
     }
@@ -144,14 +141,10 @@ private slots:
         const std::string utf8 = name.toStdString();
         const ControlDefinition &definition = *row(utf8);
         QVERIFY(whileAboutIsOpen([&](FormWindow &about) {
+            testing::verifyStandsAsDefined(about, definition);
+            if (QTest::currentTestFailed())
+                return;
             QWidget *widget = about.control(utf8);
-            QVERIFY(widget);
-            QWidget *expectedParent = definition.parent.empty() ? about.clientArea() : about.control(definition.parent);
-            QCOMPARE(widget->parentWidget(), expectedParent);
-            QCOMPARE(widget->geometry(), QRect(definition.left, definition.top, definition.width, definition.height));
-            QCOMPARE(!widget->isHidden(), definition.visible);
-            QCOMPARE(widget->isEnabled(), definition.enabled);
-            QCOMPARE(widget->focusPolicy() != Qt::NoFocus, definition.takesFocus);
 
             // Fonts: the face asked for, the face it maps onto, the size; otherwise the GUI font.
             const QFont font = widget->font();
@@ -416,7 +409,6 @@ private:
     }
 
     Application &m_application;
-    FormWindow *m_window = nullptr;
     QList<QUrl> m_openedUrls;
 };
 

@@ -5,6 +5,8 @@
 
 #include "guitestmain.h"
 
+#include "loopwatch.h"
+#include "mainwindowfixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -119,36 +121,10 @@ QString withLoneSurrogatesReplaced(QString text)
     return text;
 }
 
-// The longest time the event loop went without running a 10 ms timer, from start() on.
-class LoopWatch final
-{
-public:
-    LoopWatch()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = qMax(m_longest, m_sinceTick.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return qMax(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 
 } // namespace
 
-class HardeningInputTest final : public QObject
+class HardeningInputTest final : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -161,15 +137,8 @@ public:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_server.listen(m_port));
-        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_queryBox = qobject_cast<QLineEdit *>(m_window->control("编辑框1"));
-        m_searchAll = qobject_cast<QPushButton *>(m_window->control("按钮1"));
-        m_searchCurrentTab = qobject_cast<QPushButton *>(m_window->control("按钮2"));
-        m_tabs = qobject_cast<TabControl *>(m_window->control("选择夹1"));
-        QVERIFY(m_queryBox && m_searchAll && m_searchCurrentTab && m_tabs);
+        QVERIFY(listenForViews(m_server, m_port));
+        QVERIFY(openMainWindow(m_application));
         // One search and its completion tick, so that 按钮2 takes clicks from the first case on.
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_searchCurrentTab->isEnabled(), 10000);
@@ -348,11 +317,6 @@ private:
     Application &m_application;
     ReservedPort &m_port;
     RecordingHttpServer m_server;
-    FormWindow *m_window = nullptr;
-    QLineEdit *m_queryBox = nullptr;
-    QPushButton *m_searchAll = nullptr;
-    QPushButton *m_searchCurrentTab = nullptr;
-    TabControl *m_tabs = nullptr;
 };
 
 TARNIVO_WIRE_TEST_MAIN(HardeningInputTest)

@@ -5,6 +5,7 @@
 // Pages come from a local recording server; HOME is a temporary folder, so that the download
 // folder is one the test can search whole.
 
+#include "mainwindowfixture.h"
 #include "recordinghttpserver.h"
 
 #include "startup.h"
@@ -60,7 +61,7 @@ QStringList filesUnder(const QString &folder)
 
 } // namespace
 
-class HardeningPagesTest final : public QObject
+class HardeningPagesTest final : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -78,8 +79,7 @@ public slots:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_server.listen(m_port));
-        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
+        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/links.html", {200, "text/html; charset=utf-8", kLinksPage});
         m_server.setResponse("/report.bin", {200, "application/octet-stream", kDownloadBody,
                                              {{"Content-Disposition", R"(attachment; filename="report.bin")"}}});
@@ -93,9 +93,7 @@ private slots:
             m_wholePage = wholePage;
             return m_choice;
         });
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_tabs = qobject_cast<TabControl *>(m_window->control("选择夹1"));
+        QVERIFY(openMainWindow(m_application));
         m_view = qobject_cast<BrowserView *>(m_window->control("百度"));
         QVERIFY(m_tabs && m_view);
         m_tabs->setCurrentIndex(0);
@@ -233,8 +231,6 @@ private:
     ReservedPort &m_port;
     const QString m_home;
     RecordingHttpServer m_server;
-    FormWindow *m_window = nullptr;
-    TabControl *m_tabs = nullptr;
     BrowserView *m_view = nullptr;
     QList<QUrl> m_opened;
     QStringList m_prompts;

@@ -3,6 +3,10 @@
 // paints twice as many device pixels, pictures included, and a resize moves the anchored controls
 // by the same logical amounts as at scale one.
 
+#include "definitionrows.h"
+#include "mainwindowfixture.h"
+#include "testtext.h"
+
 #include "startup.h"
 #include "application.h"
 #include "formwindow.h"
@@ -16,33 +20,26 @@
 #include <cstdlib>
 
 using namespace tarnivo;
+using tarnivo::testing::qs;
 
 namespace {
 
 constexpr int kScale = 2;
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 const ControlDefinition *row(std::string_view name)
 {
-    for (const ControlDefinition &control : mainWindowDefinition().controls)
-        if (control.name == name)
-            return &control;
-    return nullptr;
+    return testing::definitionRow(mainWindowDefinition(), name);
 }
 
 QRect defined(std::string_view name)
 {
-    const ControlDefinition *control = row(name);
-    return control ? QRect(control->left, control->top, control->width, control->height) : QRect();
+    return testing::definedRect(mainWindowDefinition(), name);
 }
 
 } // namespace
 
-class HighDpiTest final : public QObject
+class HighDpiTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -54,8 +51,7 @@ public:
 private slots:
     void initTestCase()
     {
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
         QCOMPARE(m_window->devicePixelRatio(), qreal(kScale));
     }
 
@@ -127,7 +123,6 @@ private slots:
 
 private:
     Application &m_application;
-    FormWindow *m_window = nullptr;
 };
 
 int main(int argc, char **argv)

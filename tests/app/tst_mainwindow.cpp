@@ -2,6 +2,10 @@
 
 #include "guitestmain.h"
 
+#include "definitionrows.h"
+#include "mainwindowfixture.h"
+#include "testtext.h"
+
 #include "helptext.h"
 #include "mainwindowhandlers.h"
 #include "startup.h"
@@ -26,20 +30,14 @@
 #include <QWebEnginePage>
 
 using namespace tarnivo;
+using tarnivo::testing::qs;
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 const ControlDefinition *row(std::string_view name)
 {
-    for (const ControlDefinition &control : mainWindowDefinition().controls)
-        if (control.name == name)
-            return &control;
-    return nullptr;
+    return testing::definitionRow(mainWindowDefinition(), name);
 }
 
 QString accessibleName(QObject *object)
@@ -50,7 +48,7 @@ QString accessibleName(QObject *object)
 
 } // namespace
 
-class MainWindowTest final : public QObject
+class MainWindowTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -62,8 +60,7 @@ public:
 private slots:
     void initTestCase()
     {
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
     }
 
     void controlStandsAsDefined_data()
@@ -86,23 +83,12 @@ private slots:
             return;
         }
 
+        // Place, parent and start states; tab 0 is current, and the status bar docked at the
+        // bottom of the 557 x 450 client area.
+        testing::verifyStandsAsDefined(*m_window, definition, 0);
+        if (QTest::currentTestFailed())
+            return;
         QWidget *widget = m_window->control(utf8);
-        QVERIFY(widget);
-        QWidget *expectedParent = definition.parent.empty() ? m_window->clientArea()
-                                                            : m_window->control(definition.parent);
-        QCOMPARE(widget->parentWidget(), expectedParent);
-
-        // The status bar is docked to the bottom of the client area at full width.
-        const QRect expected = definition.kind == ControlKind::StatusBar
-            ? QRect(0, 450 - 20, 557, 20)
-            : QRect(definition.left, definition.top, definition.width, definition.height);
-        QCOMPARE(widget->geometry(), expected);
-
-        // A control on a tab page shows only while its page is current; tab 0 is current.
-        const bool shown = definition.visible && (definition.page < 0 || definition.page == 0);
-        QCOMPARE(!widget->isHidden(), shown);
-        QCOMPARE(widget->isEnabled(), definition.enabled);
-        QCOMPARE(widget->focusPolicy() != Qt::NoFocus, definition.takesFocus);
 
         const QString text = qs(definition.text);
         switch (definition.kind) {
@@ -306,7 +292,6 @@ private slots:
 
 private:
     Application &m_application;
-    FormWindow *m_window = nullptr;
 };
 
 TARNIVO_GUI_TEST_MAIN(MainWindowTest)

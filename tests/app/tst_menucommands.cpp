@@ -15,7 +15,9 @@
 #include "statusbar.h"
 #include "tabcontrol.h"
 #include "webprofile.h"
+#include "mainwindowfixture.h"
 #include "recordinghttpserver.h"
+#include "testtext.h"
 #include "recordingruntime.h"
 #include "enginetable.h"
 #include "searchcommands.h"
@@ -35,6 +37,7 @@
 #include <QWebEngineProfile>
 
 using namespace tarnivo;
+using tarnivo::testing::qs;
 using namespace Qt::StringLiterals;
 using tarnivo::testing::HttpResponse;
 using tarnivo::testing::RecordingHttpServer;
@@ -43,10 +46,6 @@ using tarnivo::testing::ReservedPort;
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 Handler boundHandler(std::string_view unit, Event event)
 {
@@ -75,7 +74,7 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-class MenuCommandsTest final : public QObject
+class MenuCommandsTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -93,8 +92,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_server.listen(m_port));
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         // A request that is not accepted must not end up in the profile's own download folder.
@@ -373,7 +371,6 @@ private:
     ReservedPort &m_port;
     RecordingHttpServer m_server;
     QTemporaryDir m_defaultDownloads;
-    FormWindow *m_window = nullptr;
     QList<QUrl> m_openedUrls;
 };
 

@@ -7,6 +7,7 @@
 
 #include "guitestmain.h"
 
+#include "mainwindowfixture.h"
 #include "recordinghttpserver.h"
 
 #include "startup.h"
@@ -60,7 +61,7 @@ bool isOrInside(QWidget *hit, QWidget *widget)
 
 } // namespace
 
-class SearchScreenTest final : public QObject
+class SearchScreenTest final : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -73,12 +74,10 @@ public:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_server.listen(m_port));
+        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/gg/so1.htm", {200, "text/html; charset=utf-8", markerPage(kAdvertColour, "广告 ADVERT")});
         m_server.setResponse("/picSearch.php", {200, "text/html; charset=utf-8", markerPage(kPageColour, "网易 PAGE")});
-        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
         m_client = m_window->clientArea();
         m_advert = qobject_cast<QWebEngineView *>(m_window->control("广告"));
         m_page = qobject_cast<QWebEngineView *>(m_window->control("网易"));
@@ -186,7 +185,6 @@ private:
     Application &m_application;
     ReservedPort &m_port;
     RecordingHttpServer m_server;
-    FormWindow *m_window = nullptr;
     QWidget *m_client = nullptr;
     QWebEngineView *m_advert = nullptr;
     QWebEngineView *m_page = nullptr;

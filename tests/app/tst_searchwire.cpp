@@ -7,6 +7,7 @@
 
 #include "guitestmain.h"
 
+#include "mainwindowfixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -65,7 +66,7 @@ bool targetIsClean(const QByteArray &target)
 
 } // namespace
 
-class SearchWireTest final : public QObject
+class SearchWireTest final : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -78,15 +79,8 @@ public:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_server.listen(m_port));
-        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_queryBox = qobject_cast<QLineEdit *>(m_window->control("编辑框1"));
-        m_searchAll = qobject_cast<QPushButton *>(m_window->control("按钮1"));
-        m_searchCurrentTab = qobject_cast<QPushButton *>(m_window->control("按钮2"));
-        m_tabs = qobject_cast<TabControl *>(m_window->control("选择夹1"));
-        QVERIFY(m_queryBox && m_searchAll && m_searchCurrentTab && m_tabs);
+        QVERIFY(listenForViews(m_server, m_port));
+        QVERIFY(openMainWindow(m_application));
         QVERIFY(!m_searchCurrentTab->isEnabled());
         // Nothing is loaded until a search.
         QTest::qWait(500);
@@ -297,11 +291,6 @@ private:
     Application &m_application;
     ReservedPort &m_port;
     RecordingHttpServer m_server;
-    FormWindow *m_window = nullptr;
-    QLineEdit *m_queryBox = nullptr;
-    QPushButton *m_searchAll = nullptr;
-    QPushButton *m_searchCurrentTab = nullptr;
-    TabControl *m_tabs = nullptr;
 };
 
 TARNIVO_WIRE_TEST_MAIN(SearchWireTest)

@@ -4,6 +4,9 @@
 
 #include "guitestmain.h"
 
+#include "definitionrows.h"
+#include "mainwindowfixture.h"
+
 #include "startup.h"
 #include "formwindow.h"
 #include "mainwindowdefinition.h"
@@ -16,10 +19,7 @@ namespace {
 
 QRect defined(std::string_view name)
 {
-    for (const ControlDefinition &control : mainWindowDefinition().controls)
-        if (control.name == name)
-            return QRect(control.left, control.top, control.width, control.height);
-    return {};
+    return testing::definedRect(mainWindowDefinition(), name);
 }
 
 constexpr std::string_view kViews[] = {"百度", "Google", "雅虎", "网易", "新浪", "搜狐", "Tom", "中搜", "一搜", "Lumeca"};
@@ -27,7 +27,7 @@ constexpr std::string_view kUnregistered[] = {"图片框1", "外形框2", "标�
 
 } // namespace
 
-class WindowLayoutTest final : public QObject
+class WindowLayoutTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -39,8 +39,7 @@ public:
 private slots:
     void initTestCase()
     {
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
     }
 
     void cleanup()
@@ -118,7 +117,6 @@ private:
     }
 
     Application &m_application;
-    FormWindow *m_window = nullptr;
 };
 
 TARNIVO_GUI_TEST_MAIN(WindowLayoutTest)

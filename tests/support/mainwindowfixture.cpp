@@ -1,0 +1,57 @@
+#include "mainwindowfixture.h"
+
+#include "formwindow.h"
+#include "mainwindowunits.h"
+#include "recordinghttpserver.h"
+#include "startup.h"
+#include "statusbar.h"
+#include "tabcontrol.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace tarnivo::testing {
+
+bool MainWindowFixture::openMainWindow(Application &application)
+{
+    m_window = &startUp(application);
+    if (!QTest::qWaitForWindowExposed(m_window))
+        return false;
+    m_queryBox = qobject_cast<QLineEdit *>(m_window->control(ui::kQueryBox));
+    m_searchAll = qobject_cast<QPushButton *>(m_window->control(ui::kSearchAllButton));
+    m_searchCurrentTab = qobject_cast<QPushButton *>(m_window->control(ui::kSearchCurrentTabButton));
+    m_tabs = qobject_cast<TabControl *>(m_window->control(ui::kTabControl));
+    m_timer = m_window->timer(ui::kCompletionTimer);
+    return m_queryBox && m_searchAll && m_searchCurrentTab && m_tabs && m_timer;
+}
+
+bool listenForViews(RecordingHttpServer &server, ReservedPort &port)
+{
+    if (!server.listen(port))
+        return false;
+    server.setResponse("/favicon.ico", {404, "text/plain", {}});
+    return true;
+}
+
+void verifyStandsAsDefined(FormWindow &window, const ControlDefinition &definition, int currentPage)
+{
+    QWidget *widget = window.control(definition.name);
+    QVERIFY(widget);
+    QWidget *expectedParent = definition.parent.empty() ? window.clientArea() : window.control(definition.parent);
+    QCOMPARE(widget->parentWidget(), expectedParent);
+
+    const WindowDefinition &defined = window.definition();
+    const QRect expected = definition.kind == ControlKind::StatusBar
+        ? QRect(0, defined.clientHeight - StatusBar::kHeight, defined.clientWidth, StatusBar::kHeight)
+        : QRect(definition.left, definition.top, definition.width, definition.height);
+    QCOMPARE(widget->geometry(), expected);
+
+    const bool shown = definition.visible && (definition.page < 0 || definition.page == currentPage);
+    QCOMPARE(!widget->isHidden(), shown);
+    QCOMPARE(widget->isEnabled(), definition.enabled);
+    QCOMPARE(widget->focusPolicy() != Qt::NoFocus, definition.takesFocus);
+}
+
+} // namespace tarnivo::testing
