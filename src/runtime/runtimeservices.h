@@ -5,6 +5,18 @@
 //
 // A unit is a control of the window, named as in its definition ("按钮1", "选择夹1"); the empty
 // name is the window itself.
+//
+// How data flows:
+//   window definition (ui/, a table of rows)
+//     -> window (platform/FormWindow: ControlFactory makes each row's control, EventBinder binds
+//        the table's events)
+//     -> handlers (app/, search/: plain functions, run on the GUI thread, one event at a time)
+//     -> runtime services (this interface; platform/WindowServices on the real window, a
+//        recording runtime in the tests)
+//     -> properties and operations of the units (a view's address, a control's visibility,
+//        a status part's text ...), which the controls carry out.
+// Resizing takes another path: Qt -> the window-function layer (platform/) -> the anchored
+// layout's window procedure (layout/) -> MoveWindow -> the controls.
 
 #include "text.h"
 #include "windowdefinition.h"
