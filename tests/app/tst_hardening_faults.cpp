@@ -7,7 +7,7 @@
 
 #include "definitionrows.h"
 #include "loopwatch.h"
-#include "mainwindowfixture.h"
+#include "wirefixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLoadTimeout = 30000;
 constexpr qint64 kAnswerTime = 1000;
 constexpr int kClientWidth = 557;
 constexpr int kClientHeight = 450;
@@ -48,13 +47,12 @@ QRect defined(std::string_view name)
 
 } // namespace
 
-class HardeningFaultsTest final : public QObject, private MainWindowFixture
+class HardeningFaultsTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     HardeningFaultsTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
     {
     }
 
@@ -258,16 +256,6 @@ private:
                            [&](const QByteArray &request) { return actual.contains(request); });
     }
 
-    // The requests received since the last clearRequests(), as "host target", favicons left out.
-    QByteArrayList received() const
-    {
-        QByteArrayList requests;
-        for (const RecordedRequest &request : m_server.requests()) {
-            if (request.path() != "/favicon.ico")
-                requests.append(request.host() + ' ' + request.target);
-        }
-        return requests;
-    }
 
     void resizeClient(int width, int height)
     {
@@ -296,9 +284,6 @@ private:
         QCOMPARE(geometry("状态条1"), QRect(0, kClientHeight + dy - 20, kClientWidth + dx, 20));
     }
 
-    Application &m_application;
-    ReservedPort &m_port;
-    RecordingHttpServer m_server;
     WId m_nativeWindow = 0;
 };
 

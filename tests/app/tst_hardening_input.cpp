@@ -6,7 +6,7 @@
 #include "guitestmain.h"
 
 #include "loopwatch.h"
-#include "mainwindowfixture.h"
+#include "wirefixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -33,9 +33,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLoadTimeout = 30000;
 // After the last expected request, how long the wire must stay quiet.
-constexpr int kQuietTime = 1000;
+constexpr int kInputQuietTime = 1000;
 // The longest the window may take to answer.
 constexpr qint64 kAnswerTime = 1000;
 // The click itself builds and hands over nine addresses of up to megabytes each: a linear amount
@@ -124,13 +123,12 @@ QString withLoneSurrogatesReplaced(QString text)
 
 } // namespace
 
-class HardeningInputTest final : public QObject, private MainWindowFixture
+class HardeningInputTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     HardeningInputTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
     {
     }
 
@@ -142,7 +140,7 @@ private slots:
         // One search and its completion tick, so that 按钮2 takes clicks from the first case on.
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_searchCurrentTab->isEnabled(), 10000);
-        QTest::qWait(kQuietTime);
+        QTest::qWait(kInputQuietTime);
     }
 
     void pastedQuery_data()
@@ -203,7 +201,7 @@ private slots:
         QVERIFY(tabChanged.wait(int(kAnswerTime)));
         const qint64 answerTime = timer.elapsed();
         QCOMPARE(m_tabs->currentIndex(), tab);
-        expectExactly(expected);
+        expectExactly(expected, kInputQuietTime);
         const qint64 longestStall = watch.stop();
         qInfo("%s: paste %lld ms, click on 按钮1 %lld ms, tab click answered in %lld ms, longest stall %lld ms",
               QTest::currentDataTag(), pasteTime, clickTime, answerTime, longestStall);
@@ -220,7 +218,7 @@ private slots:
         timer.restart();
         QTest::mouseClick(m_searchCurrentTab, Qt::LeftButton);
         const qint64 currentTabClickTime = timer.elapsed();
-        expectExactly(web);
+        expectExactly(web, kInputQuietTime);
         verifySlots(expectedText, webSearches);
         qInfo("%s: click on 按钮2 %lld ms", QTest::currentDataTag(), currentTabClickTime);
         QVERIFY2(clickTime < kClickBudget, qPrintable(QString::number(clickTime)));
@@ -285,38 +283,8 @@ private:
         QCOMPARE(checked, engineRequests);
     }
 
-    // The requests received since the last clearRequests(), as "host target", favicons left out.
-    QByteArrayList received() const
-    {
-        QByteArrayList requests;
-        for (const RecordedRequest &request : m_server.requests()) {
-            if (request.path() != "/favicon.ico")
-                requests.append(request.host() + ' ' + request.target);
-        }
-        return requests;
-    }
 
-    // Waits for as many requests as expected, then a while longer, so that one too many shows;
-    // they may arrive in any order.
-    void expectExactly(QByteArrayList expected)
-    {
-        QTRY_VERIFY2_WITH_TIMEOUT(received().size() >= expected.size(), received().join('\n').left(2000).constData(),
-                                  kLoadTimeout);
-        QTest::qWait(kQuietTime);
-        QByteArrayList actual = received();
-        std::sort(actual.begin(), actual.end());
-        std::sort(expected.begin(), expected.end());
-        QVERIFY2(actual.size() == expected.size(),
-                 ("received:\n" + actual.join('\n').left(2000) + "\nexpected:\n" + expected.join('\n').left(2000)).constData());
-        // Compared one by one, so that a mismatch of a megabyte-long request shows only its start.
-        for (qsizetype index = 0; index < actual.size(); ++index)
-            QVERIFY2(actual[index] == expected[index],
-                     ("received: " + actual[index].left(300) + "\nexpected: " + expected[index].left(300)).constData());
-    }
 
-    Application &m_application;
-    ReservedPort &m_port;
-    RecordingHttpServer m_server;
 };
 
 TARNIVO_WIRE_TEST_MAIN(HardeningInputTest)

@@ -5,7 +5,7 @@
 // Pages come from a local recording server; HOME is a temporary folder, so that the download
 // folder is one the test can search whole.
 
-#include "mainwindowfixture.h"
+#include "wirefixture.h"
 #include "recordinghttpserver.h"
 
 #include "startup.h"
@@ -31,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLoadTimeout = 30000;
 
 const QByteArray kDownloadBody = QByteArray("report of the quarter\n").repeated(5000);
 
@@ -61,13 +60,12 @@ QStringList filesUnder(const QString &folder)
 
 } // namespace
 
-class HardeningPagesTest final : public QObject, private MainWindowFixture
+class HardeningPagesTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     HardeningPagesTest(Application &application, ReservedPort &port, const QString &home)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
         , m_home(home)
     {
     }
@@ -227,10 +225,7 @@ private:
         QTest::mouseClick(m_view->focusProxy(), button, Qt::NoModifier, *centre);
     }
 
-    Application &m_application;
-    ReservedPort &m_port;
     const QString m_home;
-    RecordingHttpServer m_server;
     BrowserView *m_view = nullptr;
     QList<QUrl> m_opened;
     QStringList m_prompts;

@@ -15,7 +15,7 @@
 #include "statusbar.h"
 #include "tabcontrol.h"
 #include "webprofile.h"
-#include "mainwindowfixture.h"
+#include "wirefixture.h"
 #include "recordinghttpserver.h"
 #include "testtext.h"
 #include "recordingruntime.h"
@@ -74,13 +74,12 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-class MenuCommandsTest final : public QObject, private testing::MainWindowFixture
+class MenuCommandsTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     MenuCommandsTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
     {
     }
 
@@ -367,9 +366,6 @@ private:
         m_window->services().setIntProperty(ui::kTabControl, Property::CurrentTab, tab);
     }
 
-    Application &m_application;
-    ReservedPort &m_port;
-    RecordingHttpServer m_server;
     QTemporaryDir m_defaultDownloads;
     QList<QUrl> m_openedUrls;
 };

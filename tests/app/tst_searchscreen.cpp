@@ -7,7 +7,7 @@
 
 #include "guitestmain.h"
 
-#include "mainwindowfixture.h"
+#include "wirefixture.h"
 #include "recordinghttpserver.h"
 
 #include "startup.h"
@@ -61,13 +61,12 @@ bool isOrInside(QWidget *hit, QWidget *widget)
 
 } // namespace
 
-class SearchScreenTest final : public QObject, private MainWindowFixture
+class SearchScreenTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     SearchScreenTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
     {
     }
 
@@ -182,9 +181,6 @@ private:
             QVERIFY(m_window->grab().save(QDir(folder).filePath(name)));
     }
 
-    Application &m_application;
-    ReservedPort &m_port;
-    RecordingHttpServer m_server;
     QWidget *m_client = nullptr;
     QWebEngineView *m_advert = nullptr;
     QWebEngineView *m_page = nullptr;

@@ -7,7 +7,7 @@
 
 #include "guitestmain.h"
 
-#include "mainwindowfixture.h"
+#include "wirefixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
@@ -30,10 +30,6 @@ using namespace tarnivo::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kLoadTimeout = 30000;
-// After the last expected request, how long the wire must stay quiet.
-constexpr int kQuietTime = 1500;
 
 // The key of a template's one query slot: what stands between the last "?" or "&" of its head
 // and the "=".
@@ -66,13 +62,12 @@ bool targetIsClean(const QByteArray &target)
 
 } // namespace
 
-class SearchWireTest final : public QObject, private MainWindowFixture
+class SearchWireTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     SearchWireTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
     {
     }
 
@@ -260,37 +255,8 @@ private:
         }
     }
 
-    // The requests received since the last clearRequests(), as "host target", favicons left out.
-    QByteArrayList received() const
-    {
-        QByteArrayList requests;
-        for (const RecordedRequest &request : m_server.requests()) {
-            if (request.path() != "/favicon.ico")
-                requests.append(request.host() + ' ' + request.target);
-        }
-        return requests;
-    }
 
-    // Waits for as many requests as expected, then a while longer, so that one too many shows;
-    // they may arrive in any order, as the views load side by side.
-    void expectExactly(QByteArrayList expected)
-    {
-        QTRY_VERIFY2_WITH_TIMEOUT(received().size() >= expected.size(), received().join('\n').left(4000).constData(),
-                                  kLoadTimeout);
-        QTest::qWait(kQuietTime);
-        QByteArrayList actual = received();
-        for (const RecordedRequest &request : m_server.requests())
-            QVERIFY2(request.method == "GET" && request.wellFormed, request.requestLine().left(200).constData());
-        std::sort(actual.begin(), actual.end());
-        std::sort(expected.begin(), expected.end());
-        QVERIFY2(actual.size() == expected.size(),
-                 ("received:\n" + actual.join('\n').left(4000) + "\nexpected:\n" + expected.join('\n').left(4000)).constData());
-        QCOMPARE(actual, expected);
-    }
 
-    Application &m_application;
-    ReservedPort &m_port;
-    RecordingHttpServer m_server;
 };
 
 TARNIVO_WIRE_TEST_MAIN(SearchWireTest)
