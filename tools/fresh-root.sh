@@ -84,10 +84,20 @@ tarball_ok() {
     [ -s "$tarball" ] && tar -tzf "$tarball" ./etc/debian_version ./usr/bin/apt-get >/dev/null 2>&1
 }
 
-work=
+work= run_pid=
 cleanup() {
     local code=$?
     trap - EXIT INT TERM
+    set +e +o pipefail
+    # unshare holds off SIGTERM while it waits; the run's first process (its child, process 1 of
+    # the run's namespace) is ended instead, and every process of the run with it.
+    if [ -n "$run_pid" ]; then
+        local child
+        for child in $(cat "/proc/$run_pid/task/$run_pid/children" 2>/dev/null); do
+            kill -KILL "$child" 2>/dev/null
+        done
+        wait "$run_pid" 2>/dev/null
+    fi
     if [ -n "$work" ] && [ -d "$work" ]; then
         # The mounts live in the run's own mount namespace and end with it; if any is still seen
         # here, unmount it, and never delete through a mount.
@@ -151,7 +161,11 @@ exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/b
 echo "fresh-root: running '$*' in a fresh $suite root"
 code=0
 # A private mount and process namespace: every mount and every process of the run ends with it.
-unshare --mount --propagation private --pid --fork --mount-proc \
-    bash -c "$inner" inner "$root" "$apt_cache" "$@" || code=$?
+# Waited for in the background, so that a signal to this script ends the run at once.
+unshare --mount --propagation private --pid --fork --mount-proc --kill-child \
+    bash -c "$inner" inner "$root" "$apt_cache" "$@" &
+run_pid=$!
+wait "$run_pid" || code=$?
+run_pid=
 echo "fresh-root: '$*' exited with $code"
 exit "$code"
