@@ -38,7 +38,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 . "$checkout/tools/setup.sh"
-tarnivo_install_missing debootstrap
+tarnivo_install_missing "${TARNIVO_FRESH_ROOT_PACKAGES[@]}"
 
 suite=bookworm
 cache_dir=${TARNIVO_FRESH_ROOT_CACHE:-/var/cache/tarnivo}

@@ -43,6 +43,12 @@ TARNIVO_TEST_PACKAGES=(
     lintian
 )
 
+# What tools/fresh-root.sh and .ci/run need on the host to make a pristine Debian 12 root.
+TARNIVO_FRESH_ROOT_PACKAGES=(
+    debootstrap
+    git
+)
+
 # TARNIVO_JOBS caps parallel builds on a shared machine.
 tarnivo_jobs() {
     echo "${TARNIVO_JOBS:-$(nproc 2>/dev/null || echo 2)}"

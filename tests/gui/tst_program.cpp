@@ -36,16 +36,20 @@ private slots:
     void startAndCloseAreQuiet_data()
     {
         QTest::addColumn<QString>("loggingRules");
+        QTest::addColumn<QString>("userFlags");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("user sets no rules") << QString() << QString();
+        QTest::newRow("user asks for nothing") << QString() << QString() << QString();
         // The user's rules rank above the program's own.
         QTest::newRow("user asks for the web engine's dump")
-            << QStringLiteral("qt.webenginecontext.info=true") << QStringLiteral("qt.webenginecontext:");
+            << QStringLiteral("qt.webenginecontext.info=true") << QString() << QStringLiteral("qt.webenginecontext:");
+        QTest::newRow("user asks for Chromium's log")
+            << QString() << QStringLiteral("--enable-logging=stderr --v=1") << QStringLiteral(":VERBOSE1:");
     }
 
     void startAndCloseAreQuiet()
     {
         QFETCH(QString, loggingRules);
+        QFETCH(QString, userFlags);
         QFETCH(QString, expected);
         // As in a desktop session: its runtime directory exists (Qt warns about it otherwise).
         QTemporaryDir runtimeDirectory;
@@ -58,7 +62,7 @@ private slots:
         if (!loggingRules.isEmpty())
             environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
         Run run;
-        startAndClose(environment, run);
+        startAndClose(environment, run, userFlags);
         if (QTest::currentTestFailed())
             return;
         if (expected.isEmpty())
@@ -100,10 +104,10 @@ private slots:
     }
 
 private:
-    static void startAndClose(QProcessEnvironment environment, Run &run)
+    static void startAndClose(QProcessEnvironment environment, Run &run, const QString &userFlags = {})
     {
         QProcess program;
-        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), kHostRules);
+        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), (userFlags + u' ' + kHostRules).trimmed());
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(TARNIVO_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());
