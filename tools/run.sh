@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
 tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build build/release -j "$(tarnivo_jobs)"
+cmake --preset release
+cmake --build --preset release -j "$(tarnivo_jobs)"
 exec build/release/src/app/tarnivo

@@ -15,13 +15,41 @@ tarnivo_install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Every package the scripts use is listed here, so that a fresh Debian 12 (debootstrap's minbase)
+# gets it; tools/fresh-root.sh proves that nothing else is needed. One package per line.
+
 # What building and running the program needs.
 TARNIVO_BUILD_PACKAGES=(
-    build-essential cmake
-    qt6-base-dev qt6-webengine-dev libgl-dev
-    fonts-noto-cjk fonts-arphic-uming
+    build-essential
+    cmake
+    qt6-base-dev
+    qt6-webengine-dev
+    libgl-dev
+    fonts-noto-cjk
+    fonts-arphic-uming
 )
 
+# What tools/test.sh needs on top: the virtual display, the sanitizer build and fuzzer, the
+# package test's tools.
+TARNIVO_TEST_PACKAGES=(
+    xvfb
+    xauth
+    libxcb1-dev
+    clang
+    libclang-rt-14-dev      # AddressSanitizer, UBSan and libFuzzer runtimes
+    file                    # CPackDeb reads the program's type with it
+    desktop-file-utils
+    appstream
+    lintian
+)
+
+# What tools/fresh-root.sh and .ci/run need on the host to make a pristine Debian 12 root.
+TARNIVO_FRESH_ROOT_PACKAGES=(
+    debootstrap
+    git
+)
+
+# TARNIVO_JOBS caps parallel builds on a shared machine.
 tarnivo_jobs() {
-    nproc 2>/dev/null || echo 2
+    echo "${TARNIVO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }

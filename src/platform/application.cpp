@@ -8,10 +8,15 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QList>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -33,7 +38,89 @@ QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &
     return user + ' ' + own;
 }
 
+bool chromiumLoggingAsked(const QByteArray &userFlags)
+{
+    for (QByteArray flag : userFlags.simplified().split(' ')) {
+        while (flag.startsWith('-'))
+            flag.remove(0, 1);
+        const qsizetype equals = flag.indexOf('=');
+        const QByteArray name = equals < 0 ? flag : flag.left(equals);
+        if (name == "enable-logging" || name == "log-level" || name == "log-file" || name == "v" || name == "vmodule")
+            return true;
+    }
+    return false;
+}
+
 namespace {
+
+// Qt WebEngine's dump of its set-up at every start. These rules rank below a QT_LOGGING_CONF
+// file and QT_LOGGING_RULES, so a user who asks for the dump still gets it.
+constexpr char kQuietLoggingRules[] = "qt.webenginecontext.info=false";
+// Chromium's own log: fatal messages only, unless the user's flags ask for more.
+constexpr char kQuietChromiumLog[] = "--log-level=3";
+
+// A platform that draws without a window system (offscreen, vnc, ...) needs no display.
+bool displayNamed()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+[[noreturn]] void exitWithoutDisplay(const QByteArray &line)
+{
+    std::fputs(line.constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+QByteArray cannotOpenDisplayLine()
+{
+    QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        name = qgetenv("WAYLAND_DISPLAY");
+    return "tarnivo: cannot open the display \"" + name + "\"; Tarnivo needs a graphical session";
+}
+
+// While the window system opens, Qt's messages are held back: should it fail, Qt would print a
+// page of advice and abort with a core dump; the user gets one line instead. Once it is open,
+// the held messages go out as they came.
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString text;
+};
+QList<HeldMessage> g_heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        exitWithoutDisplay(cannotOpenDisplayLine());
+    g_heldMessages.append({type, context.category, context.file, context.function, context.line, text});
+}
+
+void releaseHeldMessages()
+{
+    const QList<HeldMessage> held = std::exchange(g_heldMessages, {});
+    for (const HeldMessage &message : held) {
+        const QMessageLogger logger(message.file.constData(), message.line, message.function.constData(),
+                                    message.category.isEmpty() ? "default" : message.category.constData());
+        const QByteArray text = message.text.toLocal8Bit();
+        switch (message.type) {
+        case QtDebugMsg: logger.debug("%s", text.constData()); break;
+        case QtInfoMsg: logger.info("%s", text.constData()); break;
+        case QtWarningMsg: logger.warning("%s", text.constData()); break;
+        case QtCriticalMsg: logger.critical("%s", text.constData()); break;
+        case QtFatalMsg: break;
+        }
+    }
+}
 
 // The faces the window definitions name, mapped onto what the set-up installs.
 void setUpFonts()
@@ -79,8 +166,19 @@ private:
 
 Application::Application(int &argc, char **argv)
 {
+    if (!displayNamed())
+        exitWithoutDisplay("tarnivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                           "Tarnivo needs a graphical session");
+    const QByteArray userFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QByteArray ownFlags;
+    // Turned off through Chromium's flag rather than QTWEBENGINE_DISABLE_SANDBOX: Qt reports that
+    // variable as the user's choice on every start.
     if (sandboxTurnedOff(geteuid()))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        ownFlags = combinedChromiumFlags(ownFlags, "--no-sandbox");
+    if (!chromiumLoggingAsked(userFlags))
+        ownFlags = combinedChromiumFlags(ownFlags, kQuietChromiumLog);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(userFlags, ownFlags));
+    QLoggingCategory::setFilterRules(QString::fromLatin1(kQuietLoggingRules));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Windows are drawn through the GPU from the start. A browser view draws that way once it has
     // a page, which it makes after the window shows, and Qt would then make the window's native
@@ -89,7 +187,10 @@ Application::Application(int &argc, char **argv)
         qputenv("QT_WIDGETS_RHI", "1");
     // The program keeps nothing between runs, not even the views' compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    const QtMessageHandler previousHandler = qInstallMessageHandler(holdMessage);
     m_application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    releaseHeldMessages();
     QApplication::setApplicationName(QStringLiteral("Tarnivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeca.Tarnivo"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -24,6 +24,8 @@ class WebProfile;
 bool sandboxTurnedOff(unsigned effectiveUserId);
 // The program's own Chromium flags go after whatever the user set, never in place of it.
 QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &ownFlags);
+// Whether the user's own Chromium flags ask for Chromium's log; otherwise it is kept off stderr.
+bool chromiumLoggingAsked(const QByteArray &userFlags);
 
 class Application final
 {
@@ -31,6 +33,7 @@ public:
     using ReleaseRoutine = void (*)();
 
     // Sets up the process environment Qt WebEngine reads, then makes the application object.
+    // Without a display to open it prints one line saying so and ends the process with exit code 1.
     Application(int &argc, char **argv);
     ~Application();
 

@@ -346,6 +346,9 @@ private slots:
         QVERIFY2(process.exitCode() == 0, qPrintable(report));
         QVERIFY2(output.contains(u"PASS   : ShutdownScenarios::%1()"_s.arg(scenario)), qPrintable(report));
         QVERIFY2(!errors.contains(kLifetimeComplaint), qPrintable(report));
+        // Qt's messages go to the test's log on stdout; what reaches stderr is written past Qt,
+        // Chromium's own log among it, and a normal run writes none.
+        QVERIFY2(errors.isEmpty(), qPrintable(report));
     }
 };
 

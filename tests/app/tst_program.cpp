@@ -1,9 +1,23 @@
 // The real program, as a user starts and closes it: the window maps, closing it through the
 // window's close request ends the process with exit code 0 and nothing printed about pages or
-// profiles still alive.
+// profiles still alive; a normal start and close print nothing at all, unless the user's own
+// logging rules ask; without a display it says so in one line and exits with 1.
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+const QString kHostRules = QStringLiteral(R"(--host-resolver-rules="MAP * 127.0.0.1:9")");
+
+struct Run
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+} // namespace
 
 class ProgramTest final : public QObject
 {
@@ -11,10 +25,89 @@ class ProgramTest final : public QObject
 private slots:
     void closingTheWindowExitsWithZero()
     {
-        QProcess program;
+        Run run;
+        startAndClose(QProcessEnvironment::systemEnvironment(), run);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!run.errors.contains(QLatin1String("Release of profile")), qPrintable(run.errors));
+        QVERIFY2(!run.errors.contains(QLatin1String("still not deleted")), qPrintable(run.errors));
+    }
+
+    void startAndCloseAreQuiet_data()
+    {
+        QTest::addColumn<QString>("loggingRules");
+        QTest::addColumn<QString>("userFlags");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("user asks for nothing") << QString() << QString() << QString();
+        // The user's rules rank above the program's own.
+        QTest::newRow("user asks for the web engine's dump")
+            << QStringLiteral("qt.webenginecontext.info=true") << QString() << QStringLiteral("qt.webenginecontext:");
+        QTest::newRow("user asks for Chromium's log")
+            << QString() << QStringLiteral("--enable-logging=stderr --v=1") << QStringLiteral(":VERBOSE1:");
+    }
+
+    void startAndCloseAreQuiet()
+    {
+        QFETCH(QString, loggingRules);
+        QFETCH(QString, userFlags);
+        QFETCH(QString, expected);
+        // As in a desktop session: its runtime directory exists (Qt warns about it otherwise).
+        QTemporaryDir runtimeDirectory;
+        QVERIFY(runtimeDirectory.isValid());
+        QVERIFY(QFile::setPermissions(runtimeDirectory.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                           QStringLiteral(R"(--host-resolver-rules="MAP * 127.0.0.1:9")"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDirectory.path());
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment.remove(QStringLiteral("QT_LOGGING_CONF"));
+        if (!loggingRules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+        Run run;
+        startAndClose(environment, run, userFlags);
+        if (QTest::currentTestFailed())
+            return;
+        if (expected.isEmpty())
+            QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
+        else
+            QVERIFY2(run.errors.contains(expected), qPrintable(run.errors));
+    }
+
+    void withoutDisplayExitsWithOne_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no display named") << QString() << QStringLiteral("no display");
+        // A display nothing listens on.
+        QTest::newRow("display cannot be opened") << QStringLiteral(":4242") << QStringLiteral("\":4242\"");
+    }
+
+    void withoutDisplayExitsWithOne()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, says);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TARNIVO_EXECUTABLE), {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(program.waitForFinished(30000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        // A normal exit: no signal, so no core dump.
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(errors.endsWith(u'\n') && errors.count(u'\n') == 1, qPrintable(errors));
+        QVERIFY2(errors.contains(says), qPrintable(errors));
+        QVERIFY(program.readAllStandardOutput().isEmpty());
+    }
+
+private:
+    static void startAndClose(QProcessEnvironment environment, Run &run, const QString &userFlags = {})
+    {
+        QProcess program;
+        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), (userFlags + u' ' + kHostRules).trimmed());
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(TARNIVO_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());
@@ -25,11 +118,10 @@ private slots:
                                               QStringLiteral("Tarnivo—图片搜索")});
         QCOMPARE(closed, 0);
         QVERIFY(program.waitForFinished(30000));
-        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        run.errors = QString::fromUtf8(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        QVERIFY2(!errors.contains(QLatin1String("Release of profile")), qPrintable(errors));
-        QVERIFY2(!errors.contains(QLatin1String("still not deleted")), qPrintable(errors));
+        run.exitCode = program.exitCode();
+        QCOMPARE(run.exitCode, 0);
     }
 };
 

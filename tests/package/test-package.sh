@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb from a build tree with cpack, unpacks it into a scratch root, checks the files it
-# holds and its control fields, validates the desktop entry and the metainfo (when the validators
-# are installed), then starts the unpacked program on the current X display, waits for its main
+# holds and its control fields, runs lintian on it (no error or warning may remain), validates the
+# desktop entry and the metainfo (when the validators are installed), then starts the unpacked program on the current X display, waits for its main
 # window, closes it as a window manager would and expects exit code 0.
 set -euo pipefail
 
@@ -73,6 +73,25 @@ for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6
         fail "Depends lacks $package"
     fi
 done
+duplicates=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | LC_ALL=C sort | uniq -d)
+[ -z "$duplicates" ] && ok "each dependency is listed once" || fail "Depends lists more than once: $duplicates"
+
+# --- lintian ----------------------------------------------------------------------------------
+if command -v lintian >/dev/null; then
+    # Run as root it says so on stderr; its findings go to stdout.
+    lintian "$deb" >"$work_dir/lintian.log" 2>"$work_dir/lintian.err" || true
+    if grep -qE '^[EW]: ' "$work_dir/lintian.log"; then
+        fail "lintian reports errors or warnings:"
+        grep -E '^[EW]: ' "$work_dir/lintian.log" >&2
+    elif grep -qvE '^running with root privileges is not recommended!$' "$work_dir/lintian.err"; then
+        fail "lintian did not run cleanly:"
+        cat "$work_dir/lintian.err" >&2
+    else
+        ok "lintian: no error, no warning"
+    fi
+else
+    fail "lintian is not installed (tools/test.sh installs it)"
+fi
 
 # --- Files ------------------------------------------------------------------------------------
 dpkg-deb -x "$deb" "$work_dir/root"
@@ -82,6 +101,9 @@ expected=(
     "usr/share/applications/$app_id.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+    usr/share/doc/tarnivo/copyright
+    usr/share/doc/tarnivo/changelog.gz
+    usr/share/man/man1/tarnivo.1.gz
 )
 for size in $icon_sizes; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -109,6 +131,17 @@ for size in $icon_sizes; do
 done
 grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" 2>/dev/null &&
     ok "scalable icon is an SVG" || fail "scalable icon is not an SVG"
+
+# Debian's documentation: the copyright in the machine-readable format, the changelog's newest entry
+# for this version, the manual page for the program.
+head -n 1 "$root/usr/share/doc/tarnivo/copyright" 2>/dev/null |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    ok "copyright file in the machine-readable format" || fail "copyright file is not machine-readable"
+changelog_version=$(gzip -dc "$root/usr/share/doc/tarnivo/changelog.gz" 2>/dev/null | head -n 1 | sed -n 's/^tarnivo (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] && ok "changelog's newest entry is $version" ||
+    fail "changelog's newest entry is '$changelog_version', expected $version"
+gzip -dc "$root/usr/share/man/man1/tarnivo.1.gz" 2>/dev/null | grep -q '^\.TH TARNIVO 1 ' &&
+    ok "manual page tarnivo(1)" || fail "usr/share/man/man1/tarnivo.1.gz is not the manual page tarnivo(1)"
 
 desktop=$root/usr/share/applications/$app_id.desktop
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml

@@ -45,6 +45,26 @@ private slots:
         QFETCH(QByteArray, combined);
         QCOMPARE(tarnivo::combinedChromiumFlags(user, own), combined);
     }
+
+    void chromiumLogStaysOffUnlessAsked_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("no flags") << QByteArray() << false;
+        QTest::newRow("host rules only") << QByteArray(R"(--host-resolver-rules="MAP * 127.0.0.1:8080")") << false;
+        QTest::newRow("a flag that only starts alike") << QByteArray("--enable-logging-extra --vv=1") << false;
+        QTest::newRow("enable-logging") << QByteArray("--enable-logging") << true;
+        QTest::newRow("log level among others") << QByteArray("--foo  --log-level=0 --bar") << true;
+        QTest::newRow("verbose, one dash") << QByteArray("-v=1") << true;
+        QTest::newRow("vmodule") << QByteArray("--vmodule=*/gpu/*=2") << true;
+    }
+
+    void chromiumLogStaysOffUnlessAsked()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(bool, asked);
+        QCOMPARE(tarnivo::chromiumLoggingAsked(user), asked);
+    }
 };
 
 QTEST_APPLESS_MAIN(RuntimeEnvironmentTest)
