@@ -246,7 +246,9 @@ private slots:
         const QUrl expectedUrl = requestUrl(search::imageSearchAddress(1, toText("mended")));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().first().toBool() && view->url() == expectedUrl,
                                  kLoadTimeout);
-        QVERIFY2(view->title().startsWith(u"images.google.com /images?q=mended"_s), qPrintable(view->title()));
+        // The title follows the load by a moment: until then the view shows the address instead.
+        QTRY_VERIFY2_WITH_TIMEOUT(view->title().startsWith(u"images.google.com /images?q=mended"_s),
+                                  qPrintable(view->title()), 5000);
     }
 
 private:
