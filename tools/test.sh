@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
 tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" xvfb xauth libxcb1-dev clang desktop-file-utils appstream
+# Other window systems: a window manager, a Wayland compositor, and Win32 under Wine (mingw-w64).
+tarnivo_install_missing openbox x11-utils weston qt6-wayland wine64 g++-mingw-w64-x86-64-posix
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset sanitize -DTARNIVO_FUZZ_SECONDS="${TARNIVO_FUZZ_SECONDS:-60}"

@@ -13,7 +13,9 @@
 
 #include <functional>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace tarnivo {
 
@@ -79,8 +81,11 @@ private:
 
 Application::Application(int &argc, char **argv)
 {
+#ifdef Q_OS_UNIX
+    // Only root runs without the sandbox; Windows has no such user, and the sandbox stays on.
     if (sandboxTurnedOff(geteuid()))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), WebProfile::chromiumFlags()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

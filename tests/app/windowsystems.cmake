@@ -6,9 +6,10 @@ find_program(TARNIVO_XPROP xprop)
 find_file(TARNIVO_QT_WAYLAND_PLUGIN libqwayland-generic.so
           PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms NO_DEFAULT_PATH)
 
+# Further arguments name the test functions to run (all when none).
 function(tarnivo_add_window_system_test test system)
     add_test(NAME ${test}_${system}
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/onwindowsystem.sh ${system} $<TARGET_FILE:${test}>)
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/onwindowsystem.sh ${system} $<TARGET_FILE:${test}> ${ARGN})
     set_tests_properties(${test}_${system} PROPERTIES LABELS "gui;${system}" TIMEOUT 120
                          ENVIRONMENT "TARNIVO_TEST_FRAME_EXPECTED=1")
 endfunction()
@@ -20,9 +21,14 @@ else()
 endif()
 
 if(TARNIVO_WESTON AND TARNIVO_QT_WAYLAND_PLUGIN)
-    foreach(test tst_windowlayout tst_mainwindow tst_about tst_menuquit)
+    foreach(test tst_windowlayout tst_mainwindow tst_menuquit)
         tarnivo_add_window_system_test(${test} wayland)
     endforeach()
+    # The headless compositor has no seat, and Qt 6.4's Wayland client crashes when a test types
+    # into a window without one (QWaylandInputDevice::textInput); the About window's functions
+    # that type are left to X11.
+    tarnivo_add_window_system_test(tst_about wayland controlStandsAsDefined windowAsDefined
+        stackingOrderAsDefined opensTwiceWithTheSameContent closes linkOpensTheMakersAddress)
 else()
     message(STATUS "weston or Qt's Wayland platform not found: the window tests on Wayland are left out")
 endif()

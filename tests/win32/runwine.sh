@@ -25,5 +25,5 @@ done
 export DISPLAY=":$(cat "$work/display")" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 start=$(date +%s.%N)
 "$wine" wineboot --init >/dev/null 2>&1
-echo "INFO Wine prefix made in $(echo "$(date +%s.%N) - $start" | bc) s"
+echo "INFO Wine prefix made in $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s"
 "$wine" "$@"
