@@ -73,6 +73,8 @@ for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6
         fail "Depends lacks $package"
     fi
 done
+# A Wayland session runs the program as a native client when Qt's Wayland platform is there.
+[ "$(field Recommends)" = qt6-wayland ] && ok "Recommends qt6-wayland" || fail "Recommends is '$(field Recommends)'"
 
 # --- Files ------------------------------------------------------------------------------------
 dpkg-deb -x "$deb" "$work_dir/root"
