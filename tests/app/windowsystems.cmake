@@ -10,7 +10,8 @@ find_file(TARNIVO_QT_WAYLAND_PLUGIN libqwayland-generic.so
 function(tarnivo_add_window_system_test test system)
     add_test(NAME ${test}_${system}
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/onwindowsystem.sh ${system} $<TARGET_FILE:${test}> ${ARGN})
-    set_tests_properties(${test}_${system} PROPERTIES LABELS "gui;${system}" TIMEOUT 120
+    string(REGEX REPLACE "-.*" "" label ${system})
+    set_tests_properties(${test}_${system} PROPERTIES LABELS "gui;${label}" TIMEOUT 120
                          ENVIRONMENT "TARNIVO_TEST_FRAME_EXPECTED=1")
 endfunction()
 
@@ -25,10 +26,11 @@ if(TARNIVO_WESTON AND TARNIVO_QT_WAYLAND_PLUGIN)
         tarnivo_add_window_system_test(${test} wayland)
     endforeach()
     # The headless compositor has no seat, and Qt 6.4's Wayland client crashes when a test types
-    # into a window without one (QWaylandInputDevice::textInput); the About window's functions
-    # that type are left to X11.
+    # into a window without one (QWaylandInputDevice::textInput): the About window's functions
+    # that type run on a compositor with a seat.
     tarnivo_add_window_system_test(tst_about wayland controlStandsAsDefined windowAsDefined
         stackingOrderAsDefined opensTwiceWithTheSameContent closes linkOpensTheMakersAddress)
+    tarnivo_add_window_system_test(tst_about wayland-seat)
 else()
     message(STATUS "weston or Qt's Wayland platform not found: the window tests on Wayland are left out")
 endif()
