@@ -6,8 +6,11 @@ wine=$1
 shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnivo-wine.XXXXXX")
 xvfb_pid=
+# The server lies beside the loader (/usr/lib/wine) or on the PATH.
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 cleanup() {
-    WINEPREFIX="$work/prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+    WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
