@@ -41,6 +41,13 @@ TARNIVO_TEST_PACKAGES=(
     desktop-file-utils
     appstream
     lintian
+    # Other window systems: a window manager, a Wayland compositor, and Win32 under Wine.
+    openbox
+    x11-utils
+    weston
+    qt6-wayland
+    wine64
+    g++-mingw-w64-x86-64-posix
 )
 
 # What tools/fresh-root.sh and .ci/run need on the host to make a pristine Debian 12 root.

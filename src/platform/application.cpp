@@ -18,7 +18,9 @@
 #include <functional>
 #include <utility>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace tarnivo {
 
@@ -173,8 +175,11 @@ Application::Application(int &argc, char **argv)
     QByteArray ownFlags;
     // Turned off through Chromium's flag rather than QTWEBENGINE_DISABLE_SANDBOX: Qt reports that
     // variable as the user's choice on every start.
+#ifdef Q_OS_UNIX
+    // Only root runs without the sandbox; Windows has no such user, and the sandbox stays on.
     if (sandboxTurnedOff(geteuid()))
         ownFlags = combinedChromiumFlags(ownFlags, "--no-sandbox");
+#endif
     if (!chromiumLoggingAsked(userFlags))
         ownFlags = combinedChromiumFlags(ownFlags, kQuietChromiumLog);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(userFlags, ownFlags));

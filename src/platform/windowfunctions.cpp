@@ -31,6 +31,19 @@ QPoint placeInParent(HWND window, QWidget *frame, int x, int y)
     return actual->mapFrom(actual->window(), client->mapTo(client->window(), point));
 }
 
+// The layout counts the bottom frame as thick as a side frame, as the platform draws it. A window
+// manager's frame may be thicker below (openbox's grip is 5 pixels under a 1-pixel border), which
+// would shift every distance to the top by the difference; so the rectangle ends one side frame
+// below the window's own area. Without a frame (before the window manager's arrives, or with
+// none) the margins are all 0.
+RECT topLevelRect(const QWidget *frame)
+{
+    const QRect outer = frame->frameGeometry();
+    const QRect inner = frame->geometry();
+    const int sideFrame = (outer.width() - inner.width()) / 2;
+    return {outer.x(), outer.y(), outer.x() + outer.width(), inner.y() + inner.height() + sideFrame};
+}
+
 } // namespace
 
 HWND GetParent(HWND window)
@@ -71,8 +84,7 @@ BOOL GetWindowRect(HWND window, RECT *rect)
     if (!frame || !rect)
         return FALSE;
     if (frame->isWindow()) {
-        const QRect outer = frame->frameGeometry();
-        *rect = toRect(outer.topLeft(), outer.size());
+        *rect = topLevelRect(frame);
     } else {
         *rect = toRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
     }
@@ -81,10 +93,10 @@ BOOL GetWindowRect(HWND window, RECT *rect)
 
 BOOL GetClientRect(HWND window, RECT *rect)
 {
-    const QWidget *client = ClientOf(window);
-    if (!client || !rect)
+    const WindowRecord *record = FindWindowRecord(window);
+    if (!record || !record->client || !rect)
         return FALSE;
-    *rect = toRect(QPoint(0, 0), client->size());
+    *rect = toRect(QPoint(0, 0), ClientSizeOf(*record));
     return TRUE;
 }
 
@@ -99,7 +111,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
     // One resize per call, so the window hears of its new size once. Qt repaints what moved.
     if (frame->isWindow()) {
         // The frame lands at (x, y) with the outer size; the widget is what lies inside it.
-        const QSize margins = frame->frameGeometry().size() - frame->size();
+        const RECT outer = topLevelRect(frame);
+        const QSize margins = QSize(outer.right - outer.left, outer.bottom - outer.top) - frame->size();
         frame->move(x, y);
         frame->resize(std::max(0, width - margins.width()), std::max(0, height - margins.height()));
         // A hidden window lays out its client only when shown; the client's new size is due now.

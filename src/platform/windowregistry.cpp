@@ -55,16 +55,21 @@ protected:
         if (event->type() == QEvent::Resize && watched == record->client) {
             DeliverSize(m_window);
         } else if (event->type() == QEvent::WindowStateChange && watched == record->frame) {
-            // Minimizing keeps Qt's client size, but the window is told all the same.
-            const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-            if (record->frame->isMinimized() && !change->oldState().testFlag(Qt::WindowMinimized))
-                DeliverSize(m_window, true);
+            // Minimizing and restoring keep Qt's client size, but the client area the window
+            // functions report goes empty and comes back. The event's old state is not to be
+            // trusted (on Wayland it may already read as restored), so the record keeps its own.
+            const bool minimized = record->frame->isMinimized();
+            if (minimized != m_minimized) {
+                m_minimized = minimized;
+                DeliverSize(m_window, minimized);
+            }
         }
         return false;
     }
 
 private:
     HWND m_window;
+    bool m_minimized = false;
 };
 
 void forget(std::uintptr_t value, const QWidget *frame, const QWidget *client)
@@ -144,12 +149,21 @@ WindowRecord *FindWindowRecord(HWND window)
     return &found->second;
 }
 
+QSize ClientSizeOf(const WindowRecord &record)
+{
+    if (!record.client)
+        return {};
+    if (record.frame && record.frame->isWindow() && record.frame->isMinimized())
+        return QSize(0, 0);
+    return record.client->size();
+}
+
 void DeliverSize(HWND window, bool evenIfUnchanged)
 {
     WindowRecord *record = FindWindowRecord(window);
     if (!record || !record->client)
         return;
-    const QSize size = record->client->size();
+    const QSize size = ClientSizeOf(*record);
     if (!evenIfUnchanged && size == record->deliveredSize)
         return;
     record->deliveredSize = size;

@@ -38,6 +38,12 @@ struct WindowRecord {
 // nullptr for an unknown or destroyed window.
 WindowRecord *FindWindowRecord(HWND window);
 
+// The client area's size as the window functions report it. A minimised top-level window's
+// client area is empty, as on the platform the layout was written for, though Qt keeps the
+// widget's size: the pass that minimising starts works on the empty area, and restoring brings
+// the size back with a WM_SIZE of its own.
+QSize ClientSizeOf(const WindowRecord &record);
+
 // Gives the window's procedure WM_SIZE with the client's current size, unless that size is the one
 // delivered last (or in any case, with evenIfUnchanged). wParam tells a top-level window's state:
 // minimized, maximized or restored; a control is always restored.

@@ -93,6 +93,9 @@ else
     fail "lintian is not installed (tools/test.sh installs it)"
 fi
 
+# A Wayland session runs the program as a native client when Qt's Wayland platform is there.
+[ "$(field Recommends)" = qt6-wayland ] && ok "Recommends qt6-wayland" || fail "Recommends is '$(field Recommends)'"
+
 # --- Files ------------------------------------------------------------------------------------
 dpkg-deb -x "$deb" "$work_dir/root"
 root=$work_dir/root

@@ -359,9 +359,21 @@ void WindowFunctionsTest::minimizingTellsTheWindow()
     QVERIFY(!deliveries.empty());
     QCOMPARE(deliveries[0].window, m_window);
     QCOMPARE(deliveries[0].wParam, win::SIZE_MINIMIZED);
-    QCOMPARE(deliveries[0].lParam, win::MakeSizeParam(557, 450));
+    // A minimised window's client area is empty, as on the platform.
+    QCOMPARE(deliveries[0].lParam, win::MakeSizeParam(0, 0));
+    QCOMPARE(layout::ClientWidth(m_window), 0);
+    QCOMPARE(layout::ClientHeight(m_window), 0);
     for (const Delivery &delivery : deliveries)
         QCOMPARE(delivery.window, m_window);
+
+    // Restoring gives the size back, and tells the window.
+    deliveries.clear();
+    m_frame->setWindowState(Qt::WindowNoState);
+    QVERIFY(!deliveries.empty());
+    QCOMPARE(deliveries[0].window, m_window);
+    QCOMPARE(deliveries[0].wParam, win::SIZE_RESTORED);
+    QCOMPARE(deliveries[0].lParam, win::MakeSizeParam(557, 450));
+    QCOMPARE(layout::ClientWidth(m_window), 557);
 }
 
 void WindowFunctionsTest::destroyedWindowIsUnknown()
