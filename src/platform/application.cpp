@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "browserview.h"
+#include "drawingchoice.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 #include "webprofile.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 
 #include <unistd.h>
@@ -47,6 +49,37 @@ void setUpFonts()
     QApplication::setFont(font);
 }
 
+// The kernel driver behind each DRM render node of the machine.
+std::vector<std::string> renderNodeDrivers()
+{
+    std::vector<std::string> drivers;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string node = entry.path().filename().string();
+        if (node.rfind("renderD", 0) != 0)
+            continue;
+        const std::filesystem::path driver =
+            std::filesystem::read_symlink("/sys/class/drm/" + node + "/device/driver", error);
+        drivers.push_back(error ? std::string() : driver.filename().string());
+    }
+    return drivers;
+}
+
+// Decides how windows and views draw, before the application object exists; returns the Chromium
+// flags that go with it.
+QByteArray setUpDrawing(const QByteArray &userChromiumFlags)
+{
+    const EnvironmentLookup environment = [](const std::string &name) -> std::optional<std::string> {
+        if (!qEnvironmentVariableIsSet(name.c_str()))
+            return std::nullopt;
+        return qgetenv(name.c_str()).toStdString();
+    };
+    const Drawing drawing = chooseDrawing(renderNodeDrivers(), environment);
+    for (const auto &[name, value] : drawingEnvironment(drawing, environment))
+        qputenv(name.c_str(), QByteArray::fromStdString(value));
+    return QByteArray::fromStdString(drawingChromiumFlags(drawing, userChromiumFlags.toStdString()));
+}
+
 // Runs a routine once, on the pass of the event loop after the window first painted.
 class AfterFirstPaint final : public QObject
 {
@@ -81,14 +114,11 @@ Application::Application(int &argc, char **argv)
 {
     if (sandboxTurnedOff(geteuid()))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const QByteArray userFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray drawingFlags = setUpDrawing(userFlags);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), WebProfile::chromiumFlags()));
+            combinedChromiumFlags(userFlags, combinedChromiumFlags(WebProfile::chromiumFlags(), drawingFlags)));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Windows are drawn through the GPU from the start. A browser view draws that way once it has
-    // a page, which it makes after the window shows, and Qt would then make the window's native
-    // window anew: a flash, and a close request on its way to the old one is lost.
-    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI"))
-        qputenv("QT_WIDGETS_RHI", "1");
     // The program keeps nothing between runs, not even the views' compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     m_application = std::make_unique<QApplication>(argc, argv);
