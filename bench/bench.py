@@ -40,6 +40,7 @@ def main():
                         help="an environment variable for Tarnivo alone (repeatable)")
     parser.add_argument("--chromium-extra", action="append", default=[])
     parser.add_argument("--idle-every-run", action="store_true")
+    parser.add_argument("--keep-logs", action="store_true", help="keep the programs' output, and say where")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", 0), Handler)
@@ -76,7 +77,7 @@ def main():
         xvfb.terminate()
         xvfb.wait()
         server.shutdown()
-        if finished:
+        if finished and not args.keep_logs:
             shutil.rmtree(logdir, ignore_errors=True)
         else:
             log(f"the programs' output is in {logdir}")

@@ -128,6 +128,8 @@ def process_kind(pid):
     for argument in arguments:
         if argument.startswith(b"--type="):
             kind = argument[len("--type="):].decode(errors="replace")
+            if kind == "zygote" and process_kind(parents().get(pid, 0)) == "zygote":
+                return "renderer"  # forked by the zygote, with its command line
             return "GPU" if kind == "gpu-process" else kind
     return "browser"
 
@@ -179,7 +181,22 @@ def idle_cpu_ms(root, marker=None):
     time.sleep(IDLE_SPAN)
     after = cpu_ns(everything())
     spent = {key: ns - before.get(key, 0) for key, ns in after.items()}
-    return sum(spent.values()) / 1e6, spent.get((root, root), 0) / 1e6
+    return sum(spent.values()) / 1e6, spent.get((root, root), 0) / 1e6, busiest_threads(spent)
+
+
+def busiest_threads(spent, count=6):
+    """The threads that spent the most, as (process kind, thread name, ms), summed over the
+    processes of a kind."""
+    totals = {}
+    for (pid, task), ns in spent.items():
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            name = "?"
+        key = (process_kind(pid), name)
+        totals[key] = totals.get(key, 0) + ns / 1e6
+    return sorted(((kind, name, ms) for (kind, name), ms in totals.items() if ms > 0), key=lambda e: -e[2])[:count]
 
 
 def identity(pid):

@@ -55,6 +55,7 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
         row(f"    {kind}: counted once, MiB", mib(of(program, "distinct_kib")), mib(of(chromium_pages, "distinct_kib")))
     row("  before the click: PSS, MiB", mib(median(program, "before_click_kib")), None)
     row("  before the click: counted once, MiB", mib(median(program, "before_click_distinct_kib")), None)
+    row("  before the click: processes", median(program, "before_click_processes"), None)
     row("click-to-wire: 按钮1 -> 11th page request, ms", wire, None, f"<= 30 ms   {verdict(wire <= 30)}")
     for name, _, _, _ in PAGES:
         values = [r["click_to_page"][name] for r in program if name in r.get("click_to_page", {})]
@@ -80,6 +81,11 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
     for label, ours, theirs, share, goal in rows:
         print(f"{label:{width}} {ours:>9} {theirs:>9} {share:>6}  {goal}")
     print()
+    for who, results in (("Tarnivo", program), ("Chromium", chromium_pages)):
+        threads = results[-1].get("idle_threads") if results else None
+        if threads:
+            print(f"{who} while idle, the busiest threads (last run): "
+                  + ", ".join(f"{kind}/{name} {ms:.2f} ms" for kind, name, ms in threads))
     mappings = program[-1].get("mappings") or []
     if mappings:
         print("Tarnivo's browser process, largest mappings (last run): KiB of its pages, of them only it maps")

@@ -59,6 +59,7 @@ def run_program(args, env, runs, logdir):
         time.sleep(CLICK_DELAY)
         result["before_click_kib"] = pss_kib(process_tree(pid))
         result["before_click_distinct_kib"] = distinct_kib(process_tree(pid))
+        result["before_click_processes"] = len(process_tree(pid))
         out = subprocess.run([args.xwindow, "click", str(x), str(y)], env=env, capture_output=True, text=True,
                              check=True)
         clicked = float(out.stdout.strip())
@@ -89,7 +90,7 @@ def run_program(args, env, runs, logdir):
         result["kinds"] = memory_by_kind(tree)
         result["mappings"] = largest_mappings(pid, tree)
         if run > 0 and (run == runs or args.idle_every_run):
-            result["idle_cpu_ms"], result["idle_main_ms"] = idle_cpu_ms(pid)
+            result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid)
         result["unexpected"] = [f"{h}{t}" for _, h, t, status in RECORDER.snapshot() if status != 200]
         finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid", str(pid)],
                                                           env=env, capture_output=True))
@@ -158,7 +159,7 @@ def run_chromium_pages(args, env, runs, logdir, port):
             result["distinct_kib"] = distinct_kib(tree + extra)
             result["kinds"] = memory_by_kind(tree + extra)
             if run == runs or args.idle_every_run:
-                result["idle_cpu_ms"], result["idle_main_ms"] = idle_cpu_ms(pid, profile)
+                result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, profile)
             result["unexpected"] = [f"{h}{t}" for _, h, t, status in RECORDER.snapshot() if status != 200]
             finish(pid, process_tree(pid) + strays(profile, set()))
         finally:

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +81,32 @@ QByteArray setUpDrawing(const QByteArray &userChromiumFlags)
     return QByteArray::fromStdString(drawingChromiumFlags(drawing, userChromiumFlags.toStdString()));
 }
 
+// Without an OpenGL integration Qt and the web engine each say once that there is no OpenGL,
+// which is what was asked for: those two lines are left out, everything else goes on as before.
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+void leaveOutNoOpenGlNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context"))
+            || message.startsWith(QLatin1String("No suitable graphics backend found"))))
+        return;
+    if (g_nextMessageHandler)
+        g_nextMessageHandler(type, context, message);
+}
+
+// Makes the views' pages, one a pass of the event loop.
+void prepareInTurn(QList<QPointer<BrowserView>> views)
+{
+    while (!views.isEmpty() && !views.constFirst())
+        views.removeFirst();
+    if (views.isEmpty())
+        return;
+    QPointer<BrowserView> view = views.takeFirst();
+    view->prepare();
+    QTimer::singleShot(0, view, [views = std::move(views)]() mutable { prepareInTurn(std::move(views)); });
+}
+
 // Runs a routine once, on the pass of the event loop after the window first painted.
 class AfterFirstPaint final : public QObject
 {
@@ -119,6 +146,8 @@ Application::Application(int &argc, char **argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             combinedChromiumFlags(userFlags, combinedChromiumFlags(WebProfile::chromiumFlags(), drawingFlags)));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qgetenv("QT_XCB_GL_INTEGRATION") == "none")
+        g_nextMessageHandler = qInstallMessageHandler(leaveOutNoOpenGlNotices);
     // The program keeps nothing between runs, not even the views' compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     m_application = std::make_unique<QApplication>(argc, argv);
@@ -152,14 +181,20 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     m_startWindow->show();
     m_startWindow->runCreationHandler();
     // The web engine starts once the window has painted: the window shows without waiting for
-    // it. A view that stays on screen whatever the tab (the advert strip) makes its page then
-    // too, which sets up the drawing of views, so that a first search starts sooner; the views
-    // on the tab pages make theirs when they are first used.
+    // it. Then, while the user has yet to click, every view makes its page, one a pass of the
+    // event loop so that the window keeps answering: a search then only sets addresses. A page
+    // with no address starts no renderer, so this costs no process. The views that stay on
+    // screen whatever the tab (the advert strip) go first: they set up the drawing of views.
     new AfterFirstPaint(m_startWindow.get(), [this] {
         profile();
+        QList<QPointer<BrowserView>> views;
         for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
-            if (view->isVisible() && !qobject_cast<TabControl *>(view->parentWidget()))
-                view->prepare();
+            if (!qobject_cast<TabControl *>(view->parentWidget()))
+                views.append(view);
+        for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
+            if (qobject_cast<TabControl *>(view->parentWidget()))
+                views.append(view);
+        prepareInTurn(std::move(views));
     });
     return *m_startWindow;
 }
