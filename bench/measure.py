@@ -122,7 +122,8 @@ def process_kind(pid):
     """browser, renderer, zygote, utility or GPU, from Chromium's --type switch."""
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as f:
-            arguments = f.read().split(b"\0")
+            # A zygote's children may rewrite their command line into one string.
+            arguments = f.read().replace(b"\0", b" ").split()
     except OSError:
         return "gone"
     for argument in arguments:
