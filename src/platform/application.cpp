@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -95,18 +94,6 @@ void leaveOutNoOpenGlNotices(QtMsgType type, const QMessageLogContext &context, 
         g_nextMessageHandler(type, context, message);
 }
 
-// Makes the views' pages, one a pass of the event loop.
-void prepareInTurn(QList<QPointer<BrowserView>> views)
-{
-    while (!views.isEmpty() && !views.constFirst())
-        views.removeFirst();
-    if (views.isEmpty())
-        return;
-    QPointer<BrowserView> view = views.takeFirst();
-    view->prepare();
-    QTimer::singleShot(0, view, [views = std::move(views)]() mutable { prepareInTurn(std::move(views)); });
-}
-
 // Runs a routine once, on the pass of the event loop after the window first painted.
 class AfterFirstPaint final : public QObject
 {
@@ -181,20 +168,16 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     m_startWindow->show();
     m_startWindow->runCreationHandler();
     // The web engine starts once the window has painted: the window shows without waiting for
-    // it. Then, while the user has yet to click, every view makes its page, one a pass of the
-    // event loop so that the window keeps answering: a search then only sets addresses. A page
-    // with no address starts no renderer, so this costs no process. The views that stay on
-    // screen whatever the tab (the advert strip) go first: they set up the drawing of views.
+    // it. A view that stays on screen whatever the tab (the advert strip) makes its page then
+    // too, which sets up the drawing of views, so that a first search starts sooner; the views
+    // on the tab pages make theirs when they are first used. (Making their pages earlier saves
+    // nothing measurable; what costs time on the click is setting up each page's web contents,
+    // and that starts a renderer for every view before anything is searched.)
     new AfterFirstPaint(m_startWindow.get(), [this] {
         profile();
-        QList<QPointer<BrowserView>> views;
         for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
-            if (!qobject_cast<TabControl *>(view->parentWidget()))
-                views.append(view);
-        for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
-            if (qobject_cast<TabControl *>(view->parentWidget()))
-                views.append(view);
-        prepareInTurn(std::move(views));
+            if (view->isVisible() && !qobject_cast<TabControl *>(view->parentWidget()))
+                view->prepare();
     });
     return *m_startWindow;
 }
