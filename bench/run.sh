@@ -9,14 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
-tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" python3 xvfb xauth libxcb1-dev \
-    chromium libx11-dev libxtst-dev
+tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" python3 xvfb xauth libxcb1-dev libxcb-xtest0-dev \
+    chromium
 build=${TARNIVO_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tst_anchorpassbenchmark >/dev/null
-mkdir -p "$build/bench"
-if [ ! -x "$build/bench/xprobe" ] || [ bench/xprobe.c -nt "$build/bench/xprobe" ]; then
-    cc -O2 -Wall -Wextra -o "$build/bench/xprobe" bench/xprobe.c -lXtst -lX11
-fi
-exec python3 bench/bench.py --program "$build/src/app/tarnivo" --xprobe "$build/bench/xprobe" \
+cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tarnivo_xwindow tst_anchorpassbenchmark >/dev/null
+exec python3 bench/bench.py --program "$build/src/app/tarnivo" --xwindow "$build/tests/support/tarnivo_xwindow" \
     --layout-benchmark "$build/tests/layout/tst_anchorpassbenchmark" --chromium chromium "$@"

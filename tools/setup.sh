@@ -35,6 +35,7 @@ TARNIVO_TEST_PACKAGES=(
     xvfb
     xauth
     libxcb1-dev
+    libxcb-xtest0-dev       # the tests' X helper presses keys and buttons as a user would
     clang
     libclang-rt-14-dev      # AddressSanitizer, UBSan and libFuzzer runtimes
     file                    # CPackDeb reads the program's type with it

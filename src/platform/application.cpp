@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "browserview.h"
+#include "drawingchoice.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 #include "webprofile.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -136,6 +138,51 @@ void setUpFonts()
     QApplication::setFont(font);
 }
 
+// The kernel driver behind each DRM render node of the machine.
+std::vector<std::string> renderNodeDrivers()
+{
+    std::vector<std::string> drivers;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string node = entry.path().filename().string();
+        if (node.rfind("renderD", 0) != 0)
+            continue;
+        const std::filesystem::path driver =
+            std::filesystem::read_symlink("/sys/class/drm/" + node + "/device/driver", error);
+        drivers.push_back(error ? std::string() : driver.filename().string());
+    }
+    return drivers;
+}
+
+// Decides how windows and views draw, before the application object exists; returns the Chromium
+// flags that go with it.
+QByteArray setUpDrawing(const QByteArray &userChromiumFlags)
+{
+    const EnvironmentLookup environment = [](const std::string &name) -> std::optional<std::string> {
+        if (!qEnvironmentVariableIsSet(name.c_str()))
+            return std::nullopt;
+        return qgetenv(name.c_str()).toStdString();
+    };
+    const Drawing drawing = chooseDrawing(renderNodeDrivers(), environment);
+    for (const auto &[name, value] : drawingEnvironment(drawing, environment))
+        qputenv(name.c_str(), QByteArray::fromStdString(value));
+    return QByteArray::fromStdString(drawingChromiumFlags(drawing, userChromiumFlags.toStdString()));
+}
+
+// Without an OpenGL integration Qt and the web engine each say once that there is no OpenGL,
+// which is what was asked for: those two lines are left out, everything else goes on as before.
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+void leaveOutNoOpenGlNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context"))
+            || message.startsWith(QLatin1String("No suitable graphics backend found"))))
+        return;
+    if (g_nextMessageHandler)
+        g_nextMessageHandler(type, context, message);
+}
+
 // Runs a routine once, on the pass of the event loop after the window first painted.
 class AfterFirstPaint final : public QObject
 {
@@ -182,14 +229,12 @@ Application::Application(int &argc, char **argv)
 #endif
     if (!chromiumLoggingAsked(userFlags))
         ownFlags = combinedChromiumFlags(ownFlags, kQuietChromiumLog);
+    ownFlags = combinedChromiumFlags(ownFlags, setUpDrawing(userFlags));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(userFlags, ownFlags));
     QLoggingCategory::setFilterRules(QString::fromLatin1(kQuietLoggingRules));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Windows are drawn through the GPU from the start. A browser view draws that way once it has
-    // a page, which it makes after the window shows, and Qt would then make the window's native
-    // window anew: a flash, and a close request on its way to the old one is lost.
-    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI"))
-        qputenv("QT_WIDGETS_RHI", "1");
+    if (qgetenv("QT_XCB_GL_INTEGRATION") == "none")
+        g_nextMessageHandler = qInstallMessageHandler(leaveOutNoOpenGlNotices);
     // The program keeps nothing between runs, not even the views' compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     const QtMessageHandler previousHandler = qInstallMessageHandler(holdMessage);
@@ -228,7 +273,9 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     // The web engine starts once the window has painted: the window shows without waiting for
     // it. A view that stays on screen whatever the tab (the advert strip) makes its page then
     // too, which sets up the drawing of views, so that a first search starts sooner; the views
-    // on the tab pages make theirs when they are first used.
+    // on the tab pages make theirs when they are first used. (Making their pages earlier saves
+    // nothing measurable; what costs time on the click is setting up each page's web contents,
+    // and that starts a renderer for every view before anything is searched.)
     new AfterFirstPaint(m_startWindow.get(), [this] {
         profile();
         for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())

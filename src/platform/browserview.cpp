@@ -16,8 +16,28 @@ void BrowserView::ensurePage()
 {
     if (m_hasPage)
         return;
-    setPage(new BrowserPage(m_profile ? m_profile() : nullptr, this));
+    auto *page = new BrowserPage(m_profile ? m_profile() : nullptr, this);
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loaded = false; });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+        m_loaded = true;
+        freezeIfHidden();
+    });
+    setPage(page);
     m_hasPage = true;
+}
+
+// A loaded page whose view is not showing runs no timers, no layout and no script: it costs no
+// CPU until it shows again, and it keeps everything it had, so showing it sends no request.
+void BrowserView::freezeIfHidden()
+{
+    if (m_hasPage && m_loaded && !isVisible() && page()->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+}
+
+void BrowserView::thaw()
+{
+    if (m_hasPage && page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
 void BrowserView::prepare()
@@ -28,22 +48,26 @@ void BrowserView::prepare()
 void BrowserView::setAddress(const Text &address)
 {
     ensurePage();
+    thaw();
     setUrl(requestUrl(address));
 }
 
 void BrowserView::showEvent(QShowEvent *event)
 {
-    if (m_hasPage)
+    if (m_hasPage) {
+        thaw();
         QWebEngineView::showEvent(event);
+    }
     else
         QWidget::showEvent(event);
 }
 
 void BrowserView::hideEvent(QHideEvent *event)
 {
-    if (m_hasPage)
+    if (m_hasPage) {
         QWebEngineView::hideEvent(event);
-    else
+        freezeIfHidden();
+    } else
         QWidget::hideEvent(event);
 }
 

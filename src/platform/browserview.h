@@ -1,7 +1,8 @@
 #pragma once
 // An HTML browser view: setting its address starts loading that page and returns at once.
 // Every view's page lives on the one shared profile; a view makes its page on first use, so
-// views that never load anything cost next to nothing.
+// views that never load anything cost next to nothing. Once loaded, a view that is not showing is
+// frozen, and it wakes, as it was, when it shows.
 
 #include "text.h"
 
@@ -39,9 +40,12 @@ protected:
 
 private:
     void ensurePage();
+    void freezeIfHidden();
+    void thaw();
 
     ProfileSource m_profile;
     bool m_hasPage = false;
+    bool m_loaded = false;  // the last load finished
 };
 
 } // namespace tarnivo

@@ -6,7 +6,7 @@
 //
 // One application per process: the test runs itself once per scenario ("--scenario NAME"), and
 // reads what that process printed, Chromium's own lines included. The window is closed as a window
-// manager closes it, with tarnivo_closewindow, which waits until the window is gone: it runs beside
+// manager closes it, with `tarnivo_xwindow close`, which waits until the window is gone: it runs beside
 // the message loop, never blocking it.
 
 #include "recordinghttpserver.h"
@@ -104,8 +104,8 @@ FormWindow *aboutWindow()
 QProcess *askToClose(int seconds)
 {
     auto *closer = new QProcess;
-    closer->start(QStringLiteral(TARNIVO_CLOSEWINDOW),
-                  {u"--timeout"_s, QString::number(seconds), u"--pid"_s,
+    closer->start(QStringLiteral(TARNIVO_XWINDOW),
+                  {u"close"_s, u"--timeout"_s, QString::number(seconds), u"--pid"_s,
                    QString::number(QCoreApplication::applicationPid()), QString::fromUtf8(kMainTitle)});
     return closer;
 }

@@ -112,8 +112,8 @@ private:
         program.start(QStringLiteral(TARNIVO_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());
 
-        const int closed = QProcess::execute(QStringLiteral(TARNIVO_CLOSEWINDOW),
-                                             {QStringLiteral("--timeout"), QStringLiteral("30"),
+        const int closed = QProcess::execute(QStringLiteral(TARNIVO_XWINDOW),
+                                             {QStringLiteral("close"), QStringLiteral("--timeout"), QStringLiteral("30"),
                                               QStringLiteral("--pid"), QString::number(program.processId()),
                                               QStringLiteral("Tarnivo—图片搜索")});
         QCOMPARE(closed, 0);

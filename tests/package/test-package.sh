@@ -7,11 +7,11 @@ set -euo pipefail
 
 usage() {
     echo "usage: $0 --cpack FILE --build-dir DIR --work-dir DIR --config CONFIG --program FILE --version VERSION" \
-         "--app-id ID --icon-sizes 'N ...' --title TEXT --closer FILE" >&2
+         "--app-id ID --icon-sizes 'N ...' --title TEXT --xwindow FILE" >&2
     exit 2
 }
 
-cpack=cpack build_dir= work_dir= config= program= version= app_id= icon_sizes= title= closer=
+cpack=cpack build_dir= work_dir= config= program= version= app_id= icon_sizes= title= xwindow=
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
         --app-id) app_id=$2 ;;
         --icon-sizes) icon_sizes=$2 ;;
         --title) title=$2 ;;
-        --closer) closer=$2 ;;
+        --xwindow) xwindow=$2 ;;
         *) usage ;;
     esac
     shift 2
@@ -37,7 +37,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
 [ -x "$program" ] || { echo "FAIL: the program $program is not built" >&2; exit 1; }
-[ -n "$closer" ] && [ -x "$closer" ] || { echo "FAIL: tarnivo_closewindow is not built" >&2; exit 1; }
+[ -n "$xwindow" ] && [ -x "$xwindow" ] || { echo "FAIL: tarnivo_xwindow is not built" >&2; exit 1; }
 
 rm -rf "$work_dir"
 mkdir -p "$work_dir/out" "$work_dir/root" "$work_dir/home"
@@ -181,7 +181,7 @@ HOME=$work_dir/home XDG_CONFIG_HOME=$work_dir/home/.config XDG_CACHE_HOME=$work_
     XDG_DATA_HOME=$work_dir/home/.local/share "$binary" >"$log" 2>&1 &
 pid=$!
 # The helper finds the program's own main window (tests share the display) once it is mapped.
-if "$closer" --timeout 30 --pid "$pid" "$title"; then
+if "$xwindow" close --timeout 30 --pid "$pid" "$title"; then
     ok "the installed program's main window mapped and was asked to close"
     for _ in $(seq 150); do
         kill -0 "$pid" 2>/dev/null || break

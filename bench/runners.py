@@ -1,0 +1,197 @@
+"""The runs: Tarnivo started, clicked and measured; Chromium started with the same eleven pages
+in eleven tabs; the layout benchmark; the Xvfb they all run on."""
+
+import json
+import os
+import re
+import sys
+import shutil
+import subprocess
+import tempfile
+import time
+
+from measure import (distinct_kib, finish, idle_cpu_ms, largest_mappings, memory_by_kind, process_tree, pss_kib,
+                     strays, wait_until)
+from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
+from sites import PAGES
+
+CLIENT_HEIGHT = 450               # the main window's client area; the menu bar lies above it
+BUTTON = (496, 101, 56, 24)       # 按钮1 "全搜" in the client area: left, top, width, height
+SETTLE = 2.0                      # after the last request of the pages, before measuring memory
+COMPLETION = 3.0                  # 全搜 declares the search finished this long after the click
+QUIET_MS = 500                    # start-up ends when the main thread has been idle this long
+CLICK_DELAY = 1.0                 # a user's first click comes a while after the window is idle
+CHROMIUM_FLAGS = ["--no-first-run", "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync", "--disable-quic"]
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+class Client:
+    def __init__(self, args, env):
+        self.args, self.env = args, env
+
+    def launch(self, command, logfile):
+        out = subprocess.run([self.args.xwindow, "launch", "--log", logfile, "--quiet-ms", str(QUIET_MS), "--timeout", "60", "--"] + command,
+                             env=self.env, capture_output=True, text=True)
+        line = out.stdout.strip().splitlines()[-1] if out.stdout.strip() else "{}"
+        result = json.loads(line)
+        if out.returncode != 0 or result.get("mapped_ms") is None:
+            if result.get("pid"):
+                finish(result["pid"], process_tree(result["pid"]))
+            raise RuntimeError(f"{command[0]} showed no idle window: {out.stderr.strip()} (log: {logfile})")
+        return result
+
+
+def run_program(args, env, runs, logdir):
+    client = Client(args, env)
+    results = []
+    for run in range(runs + 1):  # the first run only warms the file cache
+        RECORDER.clear()
+        started = client.launch([args.program], os.path.join(logdir, f"tarnivo-{run}.log"))
+        pid = started["pid"]
+        result = {"mapped": started["mapped_ms"], "idle": started["idle_ms"]}
+        menu_height = started["h"] - CLIENT_HEIGHT
+        x = started["x"] + BUTTON[0] + BUTTON[2] // 2
+        y = started["y"] + menu_height + BUTTON[1] + BUTTON[3] // 2
+        time.sleep(CLICK_DELAY)
+        result["before_click_kib"] = pss_kib(process_tree(pid))
+        result["before_click_distinct_kib"] = distinct_kib(process_tree(pid))
+        result["before_click_processes"] = len(process_tree(pid))
+        out = subprocess.run([args.xwindow, "click", str(x), str(y)], env=env, capture_output=True, text=True,
+                             check=True)
+        clicked = float(out.stdout.strip())
+        pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(page_requests(RECORDER.snapshot())),
+                           20)
+        if not pages:
+            seen = page_requests(RECORDER.snapshot())
+            finish(pid, process_tree(pid))
+            raise RuntimeError(f"Tarnivo requested {len(seen)} of the {len(PAGES)} pages after the click "
+                               f"at ({x}, {y}): {sorted(seen)}")
+        result["click_to_wire"] = (max(pages.values()) - clicked) * 1000
+        result["click_to_first"] = (min(pages.values()) - clicked) * 1000
+        result["click_to_page"] = {name: (arrived - clicked) * 1000 for name, arrived in pages.items()}
+        result["targets"] = sorted({(h, t) for _, h, t, _ in RECORDER.snapshot()
+                                    if PAGE_BY_ADDRESS.get((h, t.split("?", 1)[0]))})
+        loaded = wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)
+        if not loaded:
+            finish(pid, process_tree(pid))
+            raise RuntimeError("Tarnivo did not load every picture of the pages")
+        last = all_loaded(RECORDER.snapshot())[1]
+        result["load"] = (last - clicked) * 1000
+        # Settled: a while after the last request, and past the search's completion tick.
+        time.sleep(max(SETTLE, clicked + COMPLETION + 0.5 - time.monotonic()))
+        tree = process_tree(pid)
+        result["processes"] = len(tree)
+        result["pss_kib"] = pss_kib(tree)
+        result["distinct_kib"] = distinct_kib(tree)
+        result["kinds"] = memory_by_kind(tree)
+        result["mappings"] = largest_mappings(pid, tree)
+        if run > 0 and (run == runs or args.idle_every_run):
+            result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid)
+        result["unexpected"] = [f"{h}{t}" for _, h, t, status in RECORDER.snapshot() if status != 200]
+        finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid", str(pid)],
+                                                          env=env, capture_output=True))
+        if run > 0:
+            results.append(result)
+            log(f"  Tarnivo run {run}: window {result['mapped']:.0f} ms, idle {result['idle']:.0f} ms, "
+                f"click-to-wire {result['click_to_wire']:.1f} ms, all loaded {result['load']:.0f} ms, "
+                f"{result['pss_kib'] / 1024:.0f} MiB in {result['processes']} processes")
+    return results
+
+
+def chromium_command(args, profile, urls, port):
+    command = [args.chromium, f"--user-data-dir={profile}"] + CHROMIUM_FLAGS
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    command += [f"--host-resolver-rules=MAP * 127.0.0.1:{port}"] + args.chromium_extra + urls
+    return command
+
+
+def run_chromium_startup(args, env, runs, logdir, port):
+    client = Client(args, env)
+    results = []
+    for run in range(runs + 1):
+        profile = tempfile.mkdtemp(prefix="bench-chromium-")
+        try:
+            started = client.launch(chromium_command(args, profile, ["about:blank"], port),
+                                    os.path.join(logdir, f"chromium-start-{run}.log"))
+            pid = started["pid"]
+            finish(pid, process_tree(pid) + strays(profile, set()))
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        if run > 0:
+            results.append({"mapped": started["mapped_ms"], "idle": started["idle_ms"]})
+            log(f"  Chromium start-up run {run}: window {started['mapped_ms']:.0f} ms, "
+                f"idle {started['idle_ms']:.0f} ms")
+    return results
+
+
+def run_chromium_pages(args, env, runs, logdir, port):
+    client = Client(args, env)
+    urls = [address for _, _, _, address in PAGES]
+    results = []
+    for run in range(1, runs + 1):
+        RECORDER.clear()
+        profile = tempfile.mkdtemp(prefix="bench-chromium-")
+        try:
+            started = client.launch(chromium_command(args, profile, urls, port),
+                                    os.path.join(logdir, f"chromium-pages-{run}.log"))
+            pid = started["pid"]
+            t0 = started["t0"]
+            pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
+                page_requests(RECORDER.snapshot())), 30)
+            loaded = pages and wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)
+            if not loaded:
+                seen = page_requests(RECORDER.snapshot())
+                finish(pid, process_tree(pid) + strays(profile, set()))
+                raise RuntimeError(f"Chromium requested {len(seen)} of the {len(PAGES)} pages, or not all pictures")
+            result = {"tabs_to_wire": (max(pages.values()) - t0) * 1000,
+                      "load": (all_loaded(RECORDER.snapshot())[1] - t0) * 1000}
+            time.sleep(SETTLE)
+            tree = process_tree(pid)
+            extra = strays(profile, set(tree))
+            result["processes"] = len(tree)
+            result["strays"] = len(extra)
+            result["pss_kib"] = pss_kib(tree + extra)
+            result["distinct_kib"] = distinct_kib(tree + extra)
+            result["kinds"] = memory_by_kind(tree + extra)
+            if run == runs or args.idle_every_run:
+                result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, profile)
+            result["unexpected"] = [f"{h}{t}" for _, h, t, status in RECORDER.snapshot() if status != 200]
+            finish(pid, process_tree(pid) + strays(profile, set()))
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        results.append(result)
+        log(f"  Chromium pages run {run}: 11th page request {result['tabs_to_wire']:.0f} ms after start, "
+            f"all loaded {result['load']:.0f} ms, {result['pss_kib'] / 1024:.0f} MiB in {result['processes']} "
+            f"processes" + (f" (+{result['strays']} outside the tree)" if result["strays"] else ""))
+    return results
+
+
+def anchor_pass(executable):
+    out = subprocess.run([executable, "-minimumtotal", "500"], capture_output=True, text=True,
+                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    found = {}
+    for row, value in re.findall(r'RESULT : \S+:"([^"]+)":\s*\n\s*([0-9.e+-]+) msecs per iteration', out.stdout):
+        found[row] = float(value) * 1000  # µs
+    if out.returncode != 0 or not found:
+        raise RuntimeError("the layout benchmark failed:\n" + out.stdout + out.stderr)
+    return found
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
