@@ -1,5 +1,7 @@
 #include "webprofile.h"
 
+#include "chinesetranslations.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -56,6 +58,7 @@ WebProfile::WebProfile()
 {
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguage));
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebProfile::onDownloadRequested);
 }
 
