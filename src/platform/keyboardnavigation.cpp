@@ -29,6 +29,9 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
     // Popups (an open menu, a context menu) are windows of their own and keep their keys.
     if (!target || target->window() != &m_window)
         return false;
+    // A window held still by a modal one takes no keys, these neither.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &m_window)
+        return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (type == QEvent::KeyRelease) {
         // Alt pressed and released with nothing in between, as the desktop reads it.
@@ -39,8 +42,9 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // X reports the modifiers as they were before the key: Alt's own press may come without Alt.
     m_altAlone = key->key() == Qt::Key_Alt && !key->isAutoRepeat()
-        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+        && (key->modifiers() & ~(Qt::KeypadModifier | Qt::AltModifier)) == Qt::NoModifier;
     return keyPressed(target, key);
 }
 
@@ -100,8 +104,15 @@ void KeyboardNavigation::openMenuBar()
         return;
     for (QAction *action : bar->actions()) {
         if (action->isVisible() && action->isEnabled() && action->menu()) {
-            // Opens the first menu; the arrow keys move on from there, Escape backs out.
+            // Opens the first menu with its first item highlighted, as Qt opens a menu from the
+            // keyboard; the arrow keys move on from there, Escape backs out.
             bar->setActiveAction(action);
+            if (QMenu *menu = action->menu(); menu && menu->isVisible() && !menu->activeAction())
+                for (QAction *item : menu->actions())
+                    if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
+                        menu->setActiveAction(item);
+                        break;
+                    }
             return;
         }
     }
