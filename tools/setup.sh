@@ -19,7 +19,7 @@ tarnivo_install_missing() {
 TARNIVO_BUILD_PACKAGES=(
     build-essential cmake
     qt6-base-dev qt6-webengine-dev libgl-dev
-    fonts-noto-cjk fonts-arphic-uming
+    fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n
 )
 
 tarnivo_jobs() {
