@@ -32,6 +32,13 @@ public:
     {
         return widget()->isModal() ? QAccessible::Dialog : QAccessible::Window;
     }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = widget()->isModal();
+        return state;
+    }
 };
 
 // The application's top-level windows as the desktop shows them. Qt lists every top-level window,
