@@ -27,6 +27,8 @@ TARNIVO_BUILD_PACKAGES=(
     libgl-dev
     fonts-noto-cjk
     fonts-arphic-uming
+    fonts-arphic-ukai       # the About title's decorative face
+    qt6-translations-l10n   # Qt's own dialogs in Chinese
 )
 
 # What tools/test.sh needs on top: the virtual display, the sanitizer build and fuzzer, the
@@ -42,6 +44,12 @@ TARNIVO_TEST_PACKAGES=(
     desktop-file-utils
     appstream
     lintian
+    # The accessibility bus as a screen reader reads it, and real key presses.
+    dbus-daemon
+    at-spi2-core
+    python3-gi
+    gir1.2-atspi-2.0
+    xdotool
     # Other window systems: a window manager, a Wayland compositor, and Win32 under Wine.
     openbox
     x11-utils

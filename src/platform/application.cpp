@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "accessibility.h"
+#include "chinesetranslations.h"
 #include "browserview.h"
 #include "drawingchoice.h"
 #include "formwindow.h"
@@ -130,9 +132,8 @@ void releaseHeldMessages()
 void setUpFonts()
 {
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
-    QFont::insertSubstitutions(QStringLiteral("汉鼎繁淡古"),
-                               {QStringLiteral("Z003"), QStringLiteral("URW Chancery L"),
-                                QStringLiteral("AR PL UMing CN")});
+    // One brush face, never whatever else happens to be installed.
+    QFont::insertSubstitution(QStringLiteral("汉鼎繁淡古"), QStringLiteral("AR PL UKai CN"));
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
@@ -245,6 +246,19 @@ Application::Application(int &argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeca.Tarnivo"));
     QApplication::setQuitOnLastWindowClosed(false);
     setUpFonts();
+    setUpLanguageAndAccessibility();
+}
+
+// The web engine starts with the first profile, after this: the flags that depend on the
+// session still reach it.
+void Application::setUpLanguageAndAccessibility()
+{
+    loadChineseTranslations();
+    installAccessibleRoles();
+    const QByteArray user = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray own = combinedChromiumFlags(languageChromiumFlags(user),
+                                                 accessibilityChromiumFlags(assistiveTechnologyActive()));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(user, own));
 }
 
 Application::~Application()

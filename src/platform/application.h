@@ -52,6 +52,7 @@ public:
     FormWindow *startWindow() const { return m_startWindow.get(); }
 
 private:
+    void setUpLanguageAndAccessibility();
     void tearDown();
 
     std::unique_ptr<QApplication> m_application;

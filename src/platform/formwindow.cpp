@@ -2,13 +2,17 @@
 
 #include "clientarea.h"
 #include "eventbinder.h"
+#include "keyboardnavigation.h"
 #include "labeltext.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShowEvent>
 
 #include <vector>
 
@@ -36,6 +40,7 @@ FormWindow::FormWindow(const WindowDefinition &definition, std::span<const Event
     // creation handler measures the controls before that.
     placeMenuAndClient();
     m_handle = win::RegisterWindow(this, m_client);
+    new KeyboardNavigation(*this);
 }
 
 FormWindow::~FormWindow() = default;
@@ -82,6 +87,30 @@ void FormWindow::buildControls()
         }
     }
     m_client->dockStatusBars();
+    labelEditBoxes();
+}
+
+void FormWindow::labelEditBoxes()
+{
+    // An edit box is read with the label that stands before it on its row, as a user sees it.
+    for (const ControlDefinition &row : m_definition.controls) {
+        auto *edit = row.kind == ControlKind::EditBox ? qobject_cast<QLineEdit *>(control(row.name)) : nullptr;
+        if (!edit)
+            continue;
+        QLabel *nearest = nullptr;
+        for (const ControlDefinition &other : m_definition.controls) {
+            auto *label = other.kind == ControlKind::Label ? qobject_cast<QLabel *>(control(other.name)) : nullptr;
+            if (!label || label->text().isEmpty() || label->parentWidget() != edit->parentWidget())
+                continue;
+            const QRect place = label->geometry();
+            const int middle = place.center().y();
+            if (place.left() < edit->geometry().left() && middle >= edit->geometry().top()
+                && middle <= edit->geometry().bottom() && (!nearest || place.left() > nearest->geometry().left()))
+                nearest = label;
+        }
+        if (nearest)
+            nearest->setBuddy(edit);
+    }
 }
 
 void FormWindow::runCreationHandler()
@@ -106,6 +135,17 @@ void FormWindow::placeMenuAndClient()
 void FormWindow::resizeEvent(QResizeEvent *)
 {
     placeMenuAndClient();
+}
+
+void FormWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Typing goes straight into the window: its first control that takes the focus holds it.
+    if (!m_focusGiven && !event->spontaneous()) {
+        m_focusGiven = true;
+        if (QWidget *first = firstFocusControl(*this))
+            first->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)

@@ -55,10 +55,12 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildMenus();
     void buildControls();
+    void labelEditBoxes();
     void placeMenuAndClient();
 
     const WindowDefinition &m_definition;
@@ -68,6 +70,7 @@ private:
     ClientArea *m_client = nullptr;
     win::HWND m_handle = nullptr;
     Handler m_onCreate = nullptr;
+    bool m_focusGiven = false;
     std::unordered_map<std::string, FormUnit> m_units;
     std::unordered_map<std::string, QAction *> m_menuItems;
 };

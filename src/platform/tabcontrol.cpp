@@ -17,7 +17,8 @@ TabControl::TabControl(QWidget *parent)
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(true);
-    m_tabBar->setFocusPolicy(Qt::TabFocus);
+    // The control takes no focus, its strip neither: the keys switch tabs from anywhere instead.
+    m_tabBar->setFocusPolicy(Qt::NoFocus);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         showCurrentPage();
         emit currentChanged(index);

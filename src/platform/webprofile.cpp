@@ -1,5 +1,7 @@
 #include "webprofile.h"
 
+#include "chinesetranslations.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,11 +24,12 @@ WebProfile::SaveLocationPrompt &savePrompt()
 // A file dialog over the window of the view that asks.
 QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholePage)
 {
-    QFileDialog dialog(parent, QObject::tr("Save As"), suggestedPath);
+    // No title of ours: Qt's own, in the program's language.
+    QFileDialog dialog(parent, QString(), suggestedPath);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (wholePage) {
-        dialog.setNameFilter(QObject::tr("Web page, complete (*.html *.htm)"));
+        dialog.setNameFilter(QStringLiteral("网页，全部 (*.html *.htm)"));
         dialog.setDefaultSuffix(QStringLiteral("html"));
     }
     dialog.selectFile(suggestedPath);
@@ -56,6 +59,7 @@ WebProfile::WebProfile()
 {
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguage));
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebProfile::onDownloadRequested);
 }
 

@@ -156,6 +156,9 @@ private slots:
                 QCOMPARE(QFontInfo(font).pixelSize(), definition.font->pixelHeight);
                 if (definition.font->face == "宋体")
                     QVERIFY2(QFontInfo(font).family().contains(u"UMing"_s), qPrintable(QFontInfo(font).family()));
+                // The decorative face is one brush face, whatever else is installed.
+                if (definition.font->face == "汉鼎繁淡古")
+                    QVERIFY2(QFontInfo(font).family().startsWith(u"AR PL UKai"_s), qPrintable(QFontInfo(font).family()));
             } else {
                 QCOMPARE(font, QApplication::font());
             }

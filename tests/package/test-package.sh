@@ -66,7 +66,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # Each needed package must be a dependency of its own, not part of another name.
 for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 \
-               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming; do
+               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n; do
     if tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | grep -qxF "$package"; then
         ok "Depends on $package"
     else

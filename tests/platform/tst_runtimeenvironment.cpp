@@ -1,7 +1,9 @@
 // The process environment the runtime sets up for Qt WebEngine: the sandbox stays on for a normal
 // user and is turned off only for root; the program's own Chromium flags never replace the user's.
 
+#include "accessibility.h"
 #include "application.h"
+#include "chinesetranslations.h"
 
 #include <QTest>
 
@@ -64,6 +66,30 @@ private slots:
         QFETCH(QByteArray, user);
         QFETCH(bool, asked);
         QCOMPARE(tarnivo::chromiumLoggingAsked(user), asked);
+    }
+
+    // Chromium's own pages in Chinese, unless the user named a language of their own.
+    void chromiumLanguageYieldsToTheUsers_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("own");
+        QTest::newRow("none") << QByteArray() << QByteArray("--lang=zh-CN");
+        QTest::newRow("other flags") << QByteArray("--no-sandbox --language-x=1") << QByteArray("--lang=zh-CN");
+        QTest::newRow("user's first") << QByteArray("--lang=en-US") << QByteArray();
+        QTest::newRow("user's later") << QByteArray("--no-sandbox --lang=de") << QByteArray();
+    }
+
+    void chromiumLanguageYieldsToTheUsers()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, own);
+        QCOMPARE(tarnivo::languageChromiumFlags(user), own);
+    }
+
+    void pagesExposedOnlyToAnActiveAssistiveTechnology()
+    {
+        QVERIFY(tarnivo::accessibilityChromiumFlags(false).isEmpty());
+        QCOMPARE(tarnivo::accessibilityChromiumFlags(true), QByteArray("--force-renderer-accessibility"));
     }
 };
 

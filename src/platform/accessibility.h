@@ -1,0 +1,24 @@
+#pragma once
+// What assistive technology reads of the program: the windows built from definitions stand as a
+// frame (the main window) and a dialog (a modal window), the status bar as a status bar, and the
+// web engine's own off-screen window stays off the accessibility tree.
+//
+// The views' pages cost a tree of their own in every renderer, built only while an assistive
+// technology is active.
+
+#include <QByteArray>
+
+namespace tarnivo {
+
+// Installs the roles above into Qt's accessibility; once, after the application object exists.
+void installAccessibleRoles();
+
+// Whether an assistive technology is active: Qt's accessibility already is, the session says so
+// (AT-SPI's IsEnabled or ScreenReaderEnabled on org.a11y.Bus), or QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+// asks for it. Needs the application object; asks the session bus once, synchronously.
+bool assistiveTechnologyActive();
+
+// The Chromium flags that expose the pages to an active assistive technology; none otherwise.
+QByteArray accessibilityChromiumFlags(bool active);
+
+} // namespace tarnivo

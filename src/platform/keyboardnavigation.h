@@ -1,0 +1,43 @@
+#pragma once
+// The desktop's keys on a window built from a definition, without adding what the definitions
+// leave out (no mnemonics, no shortcut keys on menu items): Enter presses a focused button,
+// Escape closes a modal window as its frame does, F10 and Alt pressed alone open the menu bar,
+// and Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp switch the tab control's tab.
+//
+// It watches the application's key events rather than the window's: a browser view hands its
+// keys to Chromium, which never passes Ctrl+Tab back.
+
+#include <QObject>
+
+class QKeyEvent;
+class QMenuBar;
+class QWidget;
+
+namespace tarnivo {
+
+class FormWindow;
+class TabControl;
+
+class KeyboardNavigation final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KeyboardNavigation(FormWindow &window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool keyPressed(QWidget *target, QKeyEvent *key);
+    void openMenuBar();
+    TabControl *tabControl() const;
+
+    FormWindow &m_window;
+    bool m_altAlone = false;
+};
+
+// The first control that takes the focus in the window's tab order, shown and enabled; browser
+// views are passed over, since typing into an empty view goes nowhere. Null when there is none.
+QWidget *firstFocusControl(FormWindow &window);
+
+} // namespace tarnivo
