@@ -2,6 +2,7 @@
 
 #include "browserview.h"
 #include "formwindow.h"
+#include "homeenvironment.h"
 #include "tabcontrol.h"
 #include "webprofile.h"
 
@@ -91,6 +92,7 @@ Application::Application(int &argc, char **argv)
         qputenv("QT_WIDGETS_RHI", "1");
     // The program keeps nothing between runs, not even the views' compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    setUpNothingUnderHomeEnvironment();
     m_application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeca.Tarnivo"));

@@ -4,6 +4,8 @@
 #include "runtimeservices.h"
 #include "viewaddress.h"
 
+#include <QTimer>
+
 namespace tarnivo {
 
 BrowserView::BrowserView(ProfileSource profile, QWidget *parent)
@@ -16,8 +18,24 @@ void BrowserView::ensurePage()
 {
     if (m_hasPage)
         return;
-    setPage(new BrowserPage(m_profile ? m_profile() : nullptr, this));
+    auto *page = new BrowserPage(m_profile ? m_profile() : nullptr, this);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
+    setPage(page);
     m_hasPage = true;
+}
+
+void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterLoss)
+        return;
+    m_reloadedAfterLoss = true;
+    // Where the page had got to, else the address it was given; loaded once the engine is
+    // done telling of the lost process.
+    const QUrl address = url().isEmpty() ? m_address : url();
+    if (address.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, address] { setUrl(address); });
 }
 
 void BrowserView::prepare()
@@ -28,7 +46,9 @@ void BrowserView::prepare()
 void BrowserView::setAddress(const Text &address)
 {
     ensurePage();
-    setUrl(requestUrl(address));
+    m_address = requestUrl(address);
+    m_reloadedAfterLoss = false;
+    setUrl(m_address);
 }
 
 void BrowserView::showEvent(QShowEvent *event)

@@ -2,6 +2,11 @@
 // An HTML browser view: setting its address starts loading that page and returns at once.
 // Every view's page lives on the one shared profile; a view makes its page on first use, so
 // views that never load anything cost next to nothing.
+//
+// When the process that draws a view's page dies (it crashed, or was killed), the view loads its
+// page again, once for each address it is given: a view is never left blank for good, and a page
+// that takes its process down every time does not take it down forever. Views may share such a
+// process; each view whose page was in it loads again.
 
 #include "text.h"
 
@@ -39,9 +44,12 @@ protected:
 
 private:
     void ensurePage();
+    void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
 
     ProfileSource m_profile;
+    QUrl m_address;  // the last address the view was given
     bool m_hasPage = false;
+    bool m_reloadedAfterLoss = false;
 };
 
 } // namespace tarnivo

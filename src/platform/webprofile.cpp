@@ -1,8 +1,11 @@
 #include "webprofile.h"
 
+#include "savelocation.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -19,17 +22,21 @@ WebProfile::SaveLocationPrompt &savePrompt()
     return prompt;
 }
 
-// A file dialog over the window of the view that asks.
+// A file dialog over the window of the view that asks. Qt's own dialog, never the desktop's:
+// a desktop's dialog keeps its own history under HOME, out of the program's reach.
 QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholePage)
 {
-    QFileDialog dialog(parent, QObject::tr("Save As"), suggestedPath);
+    const PrivateDialogHistory history;
+    const QFileInfo suggested(suggestedPath);
+    QFileDialog dialog(parent, QObject::tr("Save As"), suggested.absolutePath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (wholePage) {
         dialog.setNameFilter(QObject::tr("Web page, complete (*.html *.htm)"));
         dialog.setDefaultSuffix(QStringLiteral("html"));
     }
-    dialog.selectFile(suggestedPath);
+    dialog.selectFile(suggested.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -56,11 +63,15 @@ WebProfile::WebProfile()
 {
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // The web engine makes its download folder when it is missing; it is given one that exists.
+    m_profile->setDownloadPath(saveStartFolder());
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebProfile::onDownloadRequested);
 }
 
 WebProfile::~WebProfile()
 {
+    // Saves still under way end with the profile: that is no failure to tell.
+    m_closing = true;
     delete m_profile;
 }
 
@@ -82,12 +93,9 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
         name = pageFileName(download);
         download->setSavePageFormat(QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
     }
-    QString folder = download->downloadDirectory();
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    const QString suggested = QDir(folder).filePath(name);
+    const QString suggested = QDir(saveStartFolder()).filePath(QFileInfo(name).fileName());
 
-    QWidget *parent = nullptr;
+    QPointer<QWidget> parent;
     if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
         parent = view->window();
     const QString chosen = savePrompt() ? savePrompt()(suggested, wholePage) : askWithDialog(parent, suggested, wholePage);
@@ -96,9 +104,24 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
         download->cancel();
         return;
     }
-    const QFileInfo target(chosen);
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    if (const QString problem = saveProblem(path); !problem.isEmpty()) {
+        download->cancel();
+        showSaveFailure(parent, path, problem);
+        return;
+    }
+    const QFileInfo target(path);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
+    // A save the web engine breaks off is told; one that ends without its file too.
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, [this, download, parent, path](auto state) {
+        if (m_closing)
+            return;
+        if (state == QWebEngineDownloadRequest::DownloadInterrupted)
+            showSaveFailure(parent, path, interruptReasonText(download->interruptReason()));
+        else if (state == QWebEngineDownloadRequest::DownloadCompleted && !QFileInfo::exists(path))
+            showSaveFailure(parent, path, QStringLiteral("文件没有写成"));
+    });
     download->accept();
 }
 

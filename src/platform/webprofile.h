@@ -36,6 +36,7 @@ private:
     void onDownloadRequested(QWebEngineDownloadRequest *download);
 
     QWebEngineProfile *m_profile = nullptr;
+    bool m_closing = false;
 };
 
 } // namespace tarnivo
