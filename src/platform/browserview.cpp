@@ -4,9 +4,20 @@
 #include "runtimeservices.h"
 #include "viewaddress.h"
 
+#include <QPointer>
 #include <QTimer>
+#include <QWebEngineScript>
+
+#include <signal.h>
 
 namespace tarnivo {
+
+namespace {
+
+// How long a page's process may take to answer before it counts as hung.
+constexpr int kHungAfterMs = 2000;
+
+} // namespace
 
 BrowserView::BrowserView(ProfileSource profile, QWidget *parent)
     : QWebEngineView(parent)
@@ -27,6 +38,11 @@ void BrowserView::ensurePage()
 
 void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status)
 {
+    if (m_endingHungRenderer) {
+        m_endingHungRenderer = false;
+        QTimer::singleShot(0, this, [this] { setUrl(m_address); });
+        return;
+    }
     if (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterLoss)
         return;
     m_reloadedAfterLoss = true;
@@ -48,7 +64,29 @@ void BrowserView::setAddress(const Text &address)
     ensurePage();
     m_address = requestUrl(address);
     m_reloadedAfterLoss = false;
+    watchForHungRenderer();
     setUrl(m_address);
+}
+
+void BrowserView::watchForHungRenderer()
+{
+    const qint64 process = page()->renderProcessPid();
+    if (process <= 0)
+        return;
+    const quint64 probe = ++m_probe;
+    m_probeAnswered = false;
+    QPointer<BrowserView> self(this);
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, probe](const QVariant &) {
+        if (self && self->m_probe == probe)
+            self->m_probeAnswered = true;
+    });
+    // Still the same process, still silent: the address never gets there otherwise.
+    QTimer::singleShot(kHungAfterMs, this, [this, probe, process] {
+        if (m_probe != probe || m_probeAnswered || page()->renderProcessPid() != process)
+            return;
+        m_endingHungRenderer = true;
+        ::kill(pid_t(process), SIGKILL);
+    });
 }
 
 void BrowserView::showEvent(QShowEvent *event)

@@ -7,6 +7,10 @@
 // page again, once for each address it is given: a view is never left blank for good, and a page
 // that takes its process down every time does not take it down forever. Views may share such a
 // process; each view whose page was in it loads again.
+//
+// A page whose script never yields keeps its process from taking the next address. When a view
+// is given an address and its process does not answer a trivial script within a while, the view
+// ends that process and loads the address in a new one.
 
 #include "text.h"
 
@@ -45,11 +49,15 @@ protected:
 private:
     void ensurePage();
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
+    void watchForHungRenderer();
 
     ProfileSource m_profile;
     QUrl m_address;  // the last address the view was given
     bool m_hasPage = false;
     bool m_reloadedAfterLoss = false;
+    quint64 m_probe = 0;           // the latest question to the page's process
+    bool m_probeAnswered = false;
+    bool m_endingHungRenderer = false;
 };
 
 } // namespace tarnivo
