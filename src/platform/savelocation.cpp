@@ -5,8 +5,11 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <climits>
+
+#include <unistd.h>
 
 namespace tarnivo {
 
@@ -46,6 +49,16 @@ QString saveProblem(const QString &path)
     if (target.exists() ? !target.isWritable() : !folder.isWritable())
         return QStringLiteral("没有写入权限");
     return {};
+}
+
+bool diskFullAt(const QString &path)
+{
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    if (!storage.isValid())
+        return false;
+    // Root may write into the blocks kept back for it; anyone else only up to what is available.
+    const qint64 left = geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
+    return left < qMax<qint64>(storage.blockSize(), 4096);
 }
 
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason)

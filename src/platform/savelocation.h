@@ -26,6 +26,9 @@ QString saveStartFolder();
 // Why a file cannot be written at `path` (in Chinese), or empty when nothing stands in the way.
 QString saveProblem(const QString &path);
 
+// Whether the file system holding `path` has no room left for this process to write.
+bool diskFullAt(const QString &path);
+
 // The reason the web engine gives for breaking a save off, in Chinese.
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason);
 

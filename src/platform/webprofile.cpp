@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -15,6 +16,8 @@
 namespace tarnivo {
 
 namespace {
+
+constexpr int kSaveWatchIntervalMs = 1000;
 
 WebProfile::SaveLocationPrompt &savePrompt()
 {
@@ -114,14 +117,41 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
     // A save the web engine breaks off is told; one that ends without its file too.
-    connect(download, &QWebEngineDownloadRequest::stateChanged, this, [this, download, parent, path](auto state) {
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this,
+            [this, download, parent, path, wholePage](auto state) {
         if (m_closing)
             return;
-        if (state == QWebEngineDownloadRequest::DownloadInterrupted)
+        if (state == QWebEngineDownloadRequest::DownloadInterrupted) {
             showSaveFailure(parent, path, interruptReasonText(download->interruptReason()));
-        else if (state == QWebEngineDownloadRequest::DownloadCompleted && !QFileInfo::exists(path))
-            showSaveFailure(parent, path, QStringLiteral("文件没有写成"));
+        } else if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+            if (!QFileInfo::exists(path)) {
+                showSaveFailure(parent, path, QStringLiteral("文件没有写成"));
+            } else if (wholePage && diskFullAt(path)) {
+                // The web engine calls a page save done when the disk filled up under it; the
+                // file is cut short, and goes rather than pass for the page.
+                QFile::remove(path);
+                showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
+            }
+        }
     });
+    // Nor does it tell of a page save that stalls on a full disk: the file is cut short, and
+    // the save is ended rather than left to pass for the page.
+    if (wholePage) {
+        auto *watch = new QTimer(download);
+        connect(watch, &QTimer::timeout, this, [this, download, parent, path, watch] {
+            if (m_closing || download->isFinished()) {
+                watch->stop();
+                return;
+            }
+            if (!diskFullAt(path))
+                return;
+            watch->stop();
+            download->cancel();
+            QFile::remove(path);
+            showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
+        });
+        watch->start(kSaveWatchIntervalMs);
+    }
     download->accept();
 }
 
