@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -68,6 +69,7 @@ WebProfile::WebProfile()
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     // The web engine makes its download folder when it is missing; it is given one that exists.
     m_profile->setDownloadPath(saveStartFolder());
+    m_downloadFolderMissing = !QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).isDir();
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebProfile::onDownloadRequested);
 }
 
@@ -91,6 +93,12 @@ void WebProfile::setSaveLocationPrompt(SaveLocationPrompt prompt)
 void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
     const bool wholePage = download->isSavePageDownload();
+    // Before it asks to save a page, the web engine makes the standard download folder when there
+    // is none (whatever the profile's folder is). Made just now and still empty, it goes again.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (wholePage && m_downloadFolderMissing && QFileInfo(downloads).isDir() && QDir(downloads).isEmpty())
+        QDir().rmdir(downloads);
+    m_downloadFolderMissing = !QFileInfo(downloads).isDir();
     QString name = download->downloadFileName();
     if (wholePage) {
         name = pageFileName(download);

@@ -37,6 +37,7 @@ private:
 
     QWebEngineProfile *m_profile = nullptr;
     bool m_closing = false;
+    bool m_downloadFolderMissing = false;
 };
 
 } // namespace tarnivo

@@ -1,7 +1,9 @@
 // The process environment the runtime sets up for Qt WebEngine: the sandbox stays on for a normal
-// user and is turned off only for root; the program's own Chromium flags never replace the user's.
+// user and is turned off only for root; the program's own Chromium flags never replace the user's;
+// what would write under HOME is turned off, unless the user said otherwise.
 
 #include "application.h"
+#include "homeenvironment.h"
 
 #include <QTest>
 
@@ -44,6 +46,39 @@ private slots:
         QFETCH(QByteArray, own);
         QFETCH(QByteArray, combined);
         QCOMPARE(tarnivo::combinedChromiumFlags(user, own), combined);
+    }
+
+    void nothingUnderHomeKeepsTheUsersSay_data()
+    {
+        QTest::addColumn<QStringList>("userSet");
+        QTest::addColumn<bool>("runtimeBus");
+        QTest::addColumn<QStringList>("ours");
+        const QStringList shaders{QStringLiteral("MESA_SHADER_CACHE_DISABLE=true"), QStringLiteral("MESA_GLSL_CACHE_DISABLE=true")};
+        const QString noBus = QStringLiteral("DBUS_SESSION_BUS_ADDRESS=disabled:");
+        QTest::newRow("nothing set") << QStringList() << false << (shaders + QStringList{noBus});
+        QTest::newRow("bus at its usual place") << QStringList() << true << shaders;
+        QTest::newRow("bus named") << QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS")} << false << shaders;
+        for (const char *variable : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR",
+                                     "MESA_GLSL_CACHE_DIR"})
+            QTest::newRow(variable) << QStringList{QString::fromLatin1(variable)} << false << QStringList{noBus};
+        QTest::newRow("all set") << QStringList{QStringLiteral("MESA_SHADER_CACHE_DISABLE"),
+                                                QStringLiteral("DBUS_SESSION_BUS_ADDRESS")}
+                                 << false << QStringList();
+    }
+
+    void nothingUnderHomeKeepsTheUsersSay()
+    {
+        QFETCH(QStringList, userSet);
+        QFETCH(bool, runtimeBus);
+        QFETCH(QStringList, ours);
+        const auto variables = tarnivo::nothingUnderHomeEnvironment(
+            [&userSet](const char *name) { return userSet.contains(QString::fromLatin1(name)); }, runtimeBus);
+        QStringList set;
+        for (const auto &[name, value] : variables) {
+            QVERIFY(!userSet.contains(QString::fromLatin1(name)));
+            set << QString::fromLatin1(name + '=' + value);
+        }
+        QCOMPARE(set, ours);
     }
 };
 
