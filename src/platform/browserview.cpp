@@ -80,12 +80,18 @@ void BrowserView::watchForHungRenderer()
         if (self && self->m_probe == probe)
             self->m_probeAnswered = true;
     });
-    // Still the same process, still silent: the address never gets there otherwise.
+    // Still the same process, still silent: the address never gets there otherwise. The answer
+    // may also be waiting on this thread, busy a long while (a huge address, say): only a process
+    // that stays silent for another while with this thread free counts as hung.
     QTimer::singleShot(kHungAfterMs, this, [this, probe, process] {
         if (m_probe != probe || m_probeAnswered || page()->renderProcessPid() != process)
             return;
-        m_endingHungRenderer = true;
-        ::kill(pid_t(process), SIGKILL);
+        QTimer::singleShot(kHungAfterMs, this, [this, probe, process] {
+            if (m_probe != probe || m_probeAnswered || page()->renderProcessPid() != process)
+                return;
+            m_endingHungRenderer = true;
+            ::kill(pid_t(process), SIGKILL);
+        });
     });
 }
 

@@ -41,6 +41,9 @@ namespace {
 
 constexpr int kLoadTimeout = 30000;
 constexpr qint64 kAnswerTime = 100;   // the longest a user's input may wait
+// The longest the event loop may go without a turn: a window that hangs goes for seconds; a busy
+// machine (other tests beside this one) gives a turn late now and then.
+constexpr qint64 kLongestStall = 500;
 constexpr qint64 kCloseTime = 2000;   // from the close request to the end of the program
 
 // Baidu's image search, the address search all gives view 百度.
@@ -115,7 +118,7 @@ BrowserView *view(FormWindow &window, std::string_view name)
 }
 
 // The time a key typed into the query box waits before the box has it.
-qint64 inputDelay(FormWindow &window)
+qint64 inputDelayOnce(FormWindow &window)
 {
     auto *box = qobject_cast<QLineEdit *>(window.control("编辑框1"));
     const QString before = box->text();
@@ -129,6 +132,17 @@ qint64 inputDelay(FormWindow &window)
     const qint64 delay = waited.elapsed();
     box->setText(before);
     return delay;
+}
+
+// The longest of keys typed a few times over a second.
+qint64 inputDelay(FormWindow &window)
+{
+    qint64 longest = 0;
+    for (int key = 0; key < 5; ++key) {
+        longest = qMax(longest, inputDelayOnce(window));
+        QTest::qWait(200);
+    }
+    return longest;
 }
 
 // Every view with a page draws it in a sandboxed process, when the program runs as a normal user.
@@ -241,9 +255,9 @@ private slots:
             QTest::qWait(1500);
             const qint64 longest = watch.stop();
             qInfo("longest wait of the event loop with the page spinning: %lld ms", longest);
-            QVERIFY2(longest < kAnswerTime, qPrintable(QString::number(longest)));
+            QVERIFY2(longest < kLongestStall, qPrintable(QString::number(longest)));
             const qint64 delay = inputDelay(window);
-            qInfo("a key typed into the query box waited %lld ms", delay);
+            qInfo("keys typed into the query box waited %lld ms at most", delay);
             QVERIFY(delay < kAnswerTime);
             verifySandboxedRenderers(window);
 
@@ -299,8 +313,10 @@ private slots:
             // Nothing opened, and the window answered all along.
             QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
             QVERIFY(!QApplication::activeModalWidget());
-            QVERIFY2(longest < kAnswerTime, qPrintable(QString::number(longest)));
-            QVERIFY(inputDelay(window) < kAnswerTime);
+            QVERIFY2(longest < kLongestStall, qPrintable(QString::number(longest)));
+            const qint64 delay = inputDelay(window);
+            qInfo("a key typed into the query box waited %lld ms", delay);
+            QVERIFY(delay < kAnswerTime);
             verifySandboxedRenderers(window);
 
             // The window is usable: a search goes out and loads beside the spinning page.

@@ -50,7 +50,7 @@ else
     user_id=
     for candidate in $(seq 47000 47999); do
         if ! getent passwd "$candidate" >/dev/null && ! getent group "$candidate" >/dev/null \
-            && [ -z "$(ps -o pid= -u "$candidate" 2>/dev/null)" ]; then
+            && [ -z "$(find /proc -mindepth 1 -maxdepth 1 -user "$candidate" -print -quit 2>/dev/null)" ]; then
             user_id=$candidate
             break
         fi
@@ -79,12 +79,18 @@ else
     fi
 
     status=0
-    # shellcheck disable=SC2016
-    unshare --mount --propagation private -- sh -c '
-        mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group || exit 2
-        shift 2
-        exec "$@"' sh "$base/passwd" "$base/group" \
+    if ! unshare --mount --propagation private -- true 2>/dev/null; then
+        # No mount namespace to be had: the user has no entry in the password database then.
+        echo "as-normal-user: no mount namespace; user $user_id runs without a password entry" >&2
         "${as_user[@]}" env -i "${session[@]}" "$command" "$@" || status=$?
+    else
+        # shellcheck disable=SC2016
+        unshare --mount --propagation private -- sh -c '
+            mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group || exit 2
+            shift 2
+            exec "$@"' sh "$base/passwd" "$base/group" \
+            "${as_user[@]}" env -i "${session[@]}" "$command" "$@" || status=$?
+    fi
 fi
 
 written=$(find "$home" -mindepth 1 2>/dev/null | sed "s|^$home|~|" | head -50)
