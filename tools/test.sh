@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
-tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" xvfb xauth libxcb1-dev clang desktop-file-utils appstream
+tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" xvfb xauth libxcb1-dev clang desktop-file-utils appstream \
+    dbus-daemon
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset sanitize -DTARNIVO_FUZZ_SECONDS="${TARNIVO_FUZZ_SECONDS:-60}"

@@ -4,6 +4,7 @@
 #include "runtimeservices.h"
 #include "viewaddress.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineScript>
@@ -16,6 +17,8 @@ namespace {
 
 // How long a page's process may take to answer before it counts as hung.
 constexpr int kHungAfterMs = 2000;
+// A timer this much late means this thread was busy meanwhile.
+constexpr int kLateTurnMs = 250;
 
 } // namespace
 
@@ -38,20 +41,17 @@ void BrowserView::ensurePage()
 
 void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status)
 {
-    if (m_endingHungRenderer) {
-        m_endingHungRenderer = false;
-        QTimer::singleShot(0, this, [this] { setUrl(m_address); });
+    const bool ended = m_endingHungRenderer;
+    m_endingHungRenderer = false;
+    if (!ended && (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterLoss))
         return;
-    }
-    if (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterLoss)
-        return;
-    m_reloadedAfterLoss = true;
-    // Where the page had got to, else the address it was given; loaded once the engine is
-    // done telling of the lost process.
-    const QUrl address = url().isEmpty() ? m_address : url();
-    if (address.isEmpty())
-        return;
-    QTimer::singleShot(0, this, [this, address] { setUrl(address); });
+    if (!ended)
+        m_reloadedAfterLoss = true;
+    // The address the view was given last, once the engine is done telling of the lost process.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_address.isEmpty())
+            setUrl(m_address);
+    });
 }
 
 void BrowserView::prepare()
@@ -71,27 +71,40 @@ void BrowserView::setAddress(const Text &address)
 void BrowserView::watchForHungRenderer()
 {
     const qint64 process = page()->renderProcessPid();
-    if (process <= 0)
+    // One question at a time: a burst of addresses asks once.
+    if (process <= 0 || m_probeOutstanding)
         return;
+    m_probeOutstanding = true;
     const quint64 probe = ++m_probe;
-    m_probeAnswered = false;
     QPointer<BrowserView> self(this);
     page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, probe](const QVariant &) {
         if (self && self->m_probe == probe)
-            self->m_probeAnswered = true;
+            self->m_probeOutstanding = false;
     });
-    // Still the same process, still silent: the address never gets there otherwise. The answer
-    // may also be waiting on this thread, busy a long while (a huge address, say): only a process
-    // that stays silent for another while with this thread free counts as hung.
-    QTimer::singleShot(kHungAfterMs, this, [this, probe, process] {
-        if (m_probe != probe || m_probeAnswered || page()->renderProcessPid() != process)
+    checkProbeLater(probe, process);
+}
+
+void BrowserView::checkProbeLater(quint64 probe, qint64 process)
+{
+    // The answer may also be waiting on this thread, busy a long while (a huge address, a burst of
+    // clicks): only a process that stays silent for a whole while in which this thread was free
+    // counts as hung.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer::singleShot(kHungAfterMs, this, [this, probe, process, waited] {
+        if (m_probe != probe || !m_probeOutstanding)
             return;
-        QTimer::singleShot(kHungAfterMs, this, [this, probe, process] {
-            if (m_probe != probe || m_probeAnswered || page()->renderProcessPid() != process)
-                return;
-            m_endingHungRenderer = true;
-            ::kill(pid_t(process), SIGKILL);
-        });
+        if (page()->renderProcessPid() != process) {
+            m_probeOutstanding = false;  // the page moved to another process, which was not asked
+            return;
+        }
+        if (waited.elapsed() > kHungAfterMs + kLateTurnMs) {
+            checkProbeLater(probe, process);
+            return;
+        }
+        m_probeOutstanding = false;
+        m_endingHungRenderer = true;
+        ::kill(pid_t(process), SIGKILL);
     });
 }
 

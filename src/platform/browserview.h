@@ -3,8 +3,8 @@
 // Every view's page lives on the one shared profile; a view makes its page on first use, so
 // views that never load anything cost next to nothing.
 //
-// When the process that draws a view's page dies (it crashed, or was killed), the view loads its
-// page again, once for each address it is given: a view is never left blank for good, and a page
+// When the process that draws a view's page dies (it crashed, or was killed), the view loads the
+// address it was given last again, once for each address it is given: a view is never left blank for good, and a page
 // that takes its process down every time does not take it down forever. Views may share such a
 // process; each view whose page was in it loads again.
 //
@@ -50,13 +50,14 @@ private:
     void ensurePage();
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
     void watchForHungRenderer();
+    void checkProbeLater(quint64 probe, qint64 process);
 
     ProfileSource m_profile;
     QUrl m_address;  // the last address the view was given
     bool m_hasPage = false;
     bool m_reloadedAfterLoss = false;
     quint64 m_probe = 0;           // the latest question to the page's process
-    bool m_probeAnswered = false;
+    bool m_probeOutstanding = false;
     bool m_endingHungRenderer = false;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 // What the program sets in its own environment so that a run writes nothing under the user's
-// home folder: the graphics driver's shader cache off, and no session bus started on the side
-// (an autolaunched bus writes ~/.dbus and outlives the program). Whatever the user set stays as
-// set: a variable the user chose is never replaced.
+// home folder: the graphics driver's shader cache off. Whatever the user set stays as set: a
+// variable the user chose is never replaced.
 
 #include <QByteArray>
 
@@ -14,10 +13,8 @@ namespace tarnivo {
 
 using EnvironmentVariable = std::pair<QByteArray, QByteArray>;
 
-// The variables to set, given which ones the environment already has and whether the user's
-// session bus stands at its usual place ($XDG_RUNTIME_DIR/bus), where libdbus finds it unnamed.
-std::vector<EnvironmentVariable> nothingUnderHomeEnvironment(const std::function<bool(const char *)> &isSet,
-                                                             bool runtimeBusExists);
+// The variables to set, given which ones the environment already has.
+std::vector<EnvironmentVariable> nothingUnderHomeEnvironment(const std::function<bool(const char *)> &isSet);
 
 // Sets them in this process's environment; child processes (the web engine's) inherit them.
 void setUpNothingUnderHomeEnvironment();

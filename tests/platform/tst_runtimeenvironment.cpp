@@ -51,28 +51,21 @@ private slots:
     void nothingUnderHomeKeepsTheUsersSay_data()
     {
         QTest::addColumn<QStringList>("userSet");
-        QTest::addColumn<bool>("runtimeBus");
         QTest::addColumn<QStringList>("ours");
         const QStringList shaders{QStringLiteral("MESA_SHADER_CACHE_DISABLE=true"), QStringLiteral("MESA_GLSL_CACHE_DISABLE=true")};
-        const QString noBus = QStringLiteral("DBUS_SESSION_BUS_ADDRESS=disabled:");
-        QTest::newRow("nothing set") << QStringList() << false << (shaders + QStringList{noBus});
-        QTest::newRow("bus at its usual place") << QStringList() << true << shaders;
-        QTest::newRow("bus named") << QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS")} << false << shaders;
+        QTest::newRow("nothing set") << QStringList() << shaders;
+        QTest::newRow("something else set") << QStringList{QStringLiteral("HOME")} << shaders;
         for (const char *variable : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR",
                                      "MESA_GLSL_CACHE_DIR"})
-            QTest::newRow(variable) << QStringList{QString::fromLatin1(variable)} << false << QStringList{noBus};
-        QTest::newRow("all set") << QStringList{QStringLiteral("MESA_SHADER_CACHE_DISABLE"),
-                                                QStringLiteral("DBUS_SESSION_BUS_ADDRESS")}
-                                 << false << QStringList();
+            QTest::newRow(variable) << QStringList{QString::fromLatin1(variable)} << QStringList();
     }
 
     void nothingUnderHomeKeepsTheUsersSay()
     {
         QFETCH(QStringList, userSet);
-        QFETCH(bool, runtimeBus);
         QFETCH(QStringList, ours);
         const auto variables = tarnivo::nothingUnderHomeEnvironment(
-            [&userSet](const char *name) { return userSet.contains(QString::fromLatin1(name)); }, runtimeBus);
+            [&userSet](const char *name) { return userSet.contains(QString::fromLatin1(name)); });
         QStringList set;
         for (const auto &[name, value] : variables) {
             QVERIFY(!userSet.contains(QString::fromLatin1(name)));

@@ -11,8 +11,9 @@
 # through the password database (Mesa does) find that one too. The X display's access cookie is
 # copied for the user; the command is copied to a place the user can read when its own folder is
 # closed to other users. The environment is a new session's: the display, the locale, Qt's and
-# the tests' variables, nothing of root's own (no session bus, no XDG folders, and no
-# QTWEBENGINE_DISABLE_SANDBOX). As a normal user already, only the home folder is new.
+# the tests' variables, nothing of root's own (no XDG folders, no QTWEBENGINE_DISABLE_SANDBOX),
+# and a session bus of its own, as a desktop session has (dbus-run-session). As a normal user
+# already, only the home folder and the bus are new.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -40,10 +41,16 @@ done < <(env -0)
 
 command=$1
 shift
+# A session of its own has its own bus; without one, libdbus would start one on the side and note
+# it under ~/.dbus.
+with_bus=()
+if command -v dbus-run-session >/dev/null; then
+    with_bus=(dbus-run-session --)
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
     status=0
-    env -i "${session[@]}" USER="$(id -un)" LOGNAME="$(id -un)" "$command" "$@" || status=$?
+    env -i "${session[@]}" USER="$(id -un)" LOGNAME="$(id -un)" "${with_bus[@]}" "$command" "$@" || status=$?
     user_id=$(id -u)
 else
     # An id that no account has and no process runs as.
@@ -82,14 +89,14 @@ else
     if ! unshare --mount --propagation private -- true 2>/dev/null; then
         # No mount namespace to be had: the user has no entry in the password database then.
         echo "as-normal-user: no mount namespace; user $user_id runs without a password entry" >&2
-        "${as_user[@]}" env -i "${session[@]}" "$command" "$@" || status=$?
+        "${as_user[@]}" env -i "${session[@]}" "${with_bus[@]}" "$command" "$@" || status=$?
     else
         # shellcheck disable=SC2016
         unshare --mount --propagation private -- sh -c '
             mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group || exit 2
             shift 2
             exec "$@"' sh "$base/passwd" "$base/group" \
-            "${as_user[@]}" env -i "${session[@]}" "$command" "$@" || status=$?
+            "${as_user[@]}" env -i "${session[@]}" "${with_bus[@]}" "$command" "$@" || status=$?
     fi
 fi
 
