@@ -5,6 +5,7 @@
 #include "browserview.h"
 #include "drawingchoice.h"
 #include "formwindow.h"
+#include "homeenvironment.h"
 #include "tabcontrol.h"
 #include "webprofile.h"
 
@@ -238,6 +239,7 @@ Application::Application(int &argc, char **argv)
         g_nextMessageHandler = qInstallMessageHandler(leaveOutNoOpenGlNotices);
     // The program keeps nothing between runs, not even the views' compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    setUpNothingUnderHomeEnvironment();
     const QtMessageHandler previousHandler = qInstallMessageHandler(holdMessage);
     m_application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);

@@ -1,7 +1,16 @@
 #include "browserpage.h"
 
+#include "savelocation.h"
+
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineView>
 
 namespace tarnivo {
 
@@ -59,6 +68,53 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
             request.openIn(new ExternalLinkPage(this->profile(), this));
         // Any other address opens nowhere: no page is made for it.
     });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+    });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+    QT_WARNING_POP
+}
+
+void BrowserPage::javaScriptAlert(const QUrl &, const QString &)
+{
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl &, const QString &message)
+{
+    // Qt asks the page's "leave this page?" question (beforeunload) through confirm() too, in these
+    // words. The program's own navigation goes ahead: a page must not keep a search out.
+    return message
+        == QCoreApplication::translate("QWebEnginePage",
+                                       "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
+{
+    return false;
+}
+
+QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles, const QStringList &)
+{
+    const PrivateDialogHistory history;
+    QWidget *view = QWebEngineView::forPage(this);
+    const QString start = oldFiles.isEmpty() ? saveStartFolder() : QFileInfo(oldFiles.constFirst()).absolutePath();
+    QFileDialog dialog(view ? view->window() : nullptr, QString(), start);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode == FileSelectOpenMultiple ? QFileDialog::ExistingFiles
+                       : mode == FileSelectUploadFolder ? QFileDialog::Directory
+                       : mode == FileSelectSave         ? QFileDialog::AnyFile
+                                                        : QFileDialog::ExistingFile);
+    if (mode == FileSelectSave)
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 QWebEnginePage *BrowserPage::createWindow(WebWindowType)

@@ -4,7 +4,25 @@
 #include "runtimeservices.h"
 #include "viewaddress.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineScript>
+
+#include <signal.h>
+
 namespace tarnivo {
+
+namespace {
+
+// How long a page's process may take to answer before it counts as hung: long enough that a
+// process only busy (laying out eleven pages after a storm of resizes on a loaded machine) is
+// never taken for a hung one.
+constexpr int kHungAfterMs = 10000;
+// A timer this much late means this thread was busy meanwhile.
+constexpr int kLateTurnMs = 250;
+
+} // namespace
 
 BrowserView::BrowserView(ProfileSource profile, QWidget *parent)
     : QWebEngineView(parent)
@@ -22,6 +40,8 @@ void BrowserView::ensurePage()
         m_loaded = true;
         freezeIfHidden();
     });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
     setPage(page);
     m_hasPage = true;
 }
@@ -40,6 +60,21 @@ void BrowserView::thaw()
         page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
+void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    const bool ended = m_endingHungRenderer;
+    m_endingHungRenderer = false;
+    if (!ended && (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterLoss))
+        return;
+    if (!ended)
+        m_reloadedAfterLoss = true;
+    // The address the view was given last, once the engine is done telling of the lost process.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_address.isEmpty())
+            setUrl(m_address);
+    });
+}
+
 void BrowserView::prepare()
 {
     ensurePage();
@@ -49,7 +84,50 @@ void BrowserView::setAddress(const Text &address)
 {
     ensurePage();
     thaw();
-    setUrl(requestUrl(address));
+    m_address = requestUrl(address);
+    m_reloadedAfterLoss = false;
+    watchForHungRenderer();
+    setUrl(m_address);
+}
+
+void BrowserView::watchForHungRenderer()
+{
+    const qint64 process = page()->renderProcessPid();
+    // One question at a time: a burst of addresses asks once.
+    if (process <= 0 || m_probeOutstanding)
+        return;
+    m_probeOutstanding = true;
+    const quint64 probe = ++m_probe;
+    QPointer<BrowserView> self(this);
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, probe](const QVariant &) {
+        if (self && self->m_probe == probe)
+            self->m_probeOutstanding = false;
+    });
+    checkProbeLater(probe, process);
+}
+
+void BrowserView::checkProbeLater(quint64 probe, qint64 process)
+{
+    // The answer may also be waiting on this thread, busy a long while (a huge address, a burst of
+    // clicks): only a process that stays silent for a whole while in which this thread was free
+    // counts as hung.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer::singleShot(kHungAfterMs, this, [this, probe, process, waited] {
+        if (m_probe != probe || !m_probeOutstanding)
+            return;
+        if (page()->renderProcessPid() != process) {
+            m_probeOutstanding = false;  // the page moved to another process, which was not asked
+            return;
+        }
+        if (waited.elapsed() > kHungAfterMs + kLateTurnMs) {
+            checkProbeLater(probe, process);
+            return;
+        }
+        m_probeOutstanding = false;
+        m_endingHungRenderer = true;
+        ::kill(pid_t(process), SIGKILL);
+    });
 }
 
 void BrowserView::showEvent(QShowEvent *event)

@@ -3,6 +3,15 @@
 // Every view's page lives on the one shared profile; a view makes its page on first use, so
 // views that never load anything cost next to nothing. Once loaded, a view that is not showing is
 // frozen, and it wakes, as it was, when it shows.
+//
+// When the process that draws a view's page dies (it crashed, or was killed), the view loads the
+// address it was given last again, once for each address it is given: a view is never left blank for good, and a page
+// that takes its process down every time does not take it down forever. Views may share such a
+// process; each view whose page was in it loads again.
+//
+// A page whose script never yields keeps its process from taking the next address. When a view
+// is given an address and its process does not answer a trivial script within a while, the view
+// ends that process and loads the address in a new one.
 
 #include "text.h"
 
@@ -42,10 +51,18 @@ private:
     void ensurePage();
     void freezeIfHidden();
     void thaw();
+    void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
+    void watchForHungRenderer();
+    void checkProbeLater(quint64 probe, qint64 process);
 
     ProfileSource m_profile;
+    QUrl m_address;  // the last address the view was given
     bool m_hasPage = false;
     bool m_loaded = false;  // the last load finished
+    bool m_reloadedAfterLoss = false;
+    quint64 m_probe = 0;           // the latest question to the page's process
+    bool m_probeOutstanding = false;
+    bool m_endingHungRenderer = false;
 };
 
 } // namespace tarnivo

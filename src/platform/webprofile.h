@@ -33,6 +33,8 @@ private:
     void onDownloadRequested(QWebEngineDownloadRequest *download);
 
     QWebEngineProfile *m_profile = nullptr;
+    bool m_closing = false;
+    bool m_downloadFolderMissing = false;
 };
 
 } // namespace tarnivo

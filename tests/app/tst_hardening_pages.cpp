@@ -178,7 +178,9 @@ private slots:
 
         clickElement(u"download"_s, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_prompts.size(), 1, 10000);
-        QCOMPARE(m_prompts.first(), QDir(downloads).filePath(u"report.bin"_s));
+        // HOME has no download folder: the dialog starts in HOME, and none is made.
+        QCOMPARE(m_prompts.first(), QDir(m_home).filePath(u"report.bin"_s));
+        QVERIFY(!QFileInfo::exists(downloads));
         QVERIFY(!m_wholePage);
         if (chosen) {
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(place).size() == kDownloadBody.size(), kLoadTimeout);

@@ -1,12 +1,20 @@
-// The program keeps nothing between runs: a run that searched and saved nothing leaves no file
-// under the user's home folder, and the web profile is off the record.
+// The program keeps nothing between runs: a run that searched leaves no file under the user's home
+// folder, and the web profile is off the record. A page saved with the real save dialog goes where
+// the user chose and nowhere else: the dialog starts in a folder that exists, keeps no history
+// and no download folder is made.
 
 #include "startup.h"
 #include "application.h"
 #include "formwindow.h"
 
+#include "browserview.h"
+#include "recordinghttpserver.h"
+
+#include <QApplication>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -22,7 +30,12 @@ private slots:
         qputenv("HOME", home.path().toLocal8Bit());
         for (const char *variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             qunsetenv(variable);
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", R"(--host-resolver-rules="MAP * 127.0.0.1:9")");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", R"(--host-resolver-rules="MAP * 127.0.0.1:9, EXCLUDE 127.0.0.1")");
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString chosen = QDir(elsewhere.path()).filePath(QStringLiteral("saved.html"));
+        QString dialogFolder;
+        QString dialogName;
         {
             int argc = 1;
             char name[] = "tst_privacy";
@@ -36,9 +49,39 @@ private slots:
             // Past the completion tick, so search current tab runs from its button too.
             QTRY_VERIFY_WITH_TIMEOUT(window.control("按钮2")->isEnabled(), 10000);
             QTest::mouseClick(window.control("按钮2"), Qt::LeftButton);
+
+            // A page of a local server, saved through the real dialog.
+            tarnivo::testing::RecordingHttpServer server;
+            QVERIFY(server.listen());
+            server.setResponse("/kept", {200, "text/html; charset=utf-8",
+                                         "<html><head><title>kept</title></head><body>kept-page-marker</body></html>"});
+            auto *view = qobject_cast<tarnivo::BrowserView *>(window.control("百度"));
+            view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/kept");
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("kept"), 15000);
+            window.services().setIntProperty("选择夹1", tarnivo::Property::CurrentTab, 0);
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, this, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                answer.stop();
+                dialogFolder = dialog->directory().absolutePath();
+                dialogName = dialog->selectedFiles().value(0);
+                dialog->selectFile(chosen);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            answer.start(20);
+            window.menuItem("文件", "保存当前页")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(chosen).size() > 0, 15000);
             QTimer::singleShot(500, &window, [&window] { window.close(); });
             QCOMPARE(application.run(), 0);
         }
+        // The dialog started in HOME (it has no download folder), with an absolute name there.
+        QCOMPARE(dialogFolder, QDir(home.path()).absolutePath());
+        QCOMPARE(dialogName, QDir(home.path()).filePath(QStringLiteral("kept.html")));
+        QFile saved(chosen);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("kept-page-marker"));
         QStringList written;
         QDirIterator files(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (files.hasNext())

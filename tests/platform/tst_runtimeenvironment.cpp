@@ -1,9 +1,11 @@
 // The process environment the runtime sets up for Qt WebEngine: the sandbox stays on for a normal
-// user and is turned off only for root; the program's own Chromium flags never replace the user's.
+// user and is turned off only for root; the program's own Chromium flags never replace the user's;
+// what would write under HOME is turned off, unless the user said otherwise.
 
 #include "accessibility.h"
 #include "application.h"
 #include "chinesetranslations.h"
+#include "homeenvironment.h"
 
 #include <QTest>
 
@@ -90,6 +92,32 @@ private slots:
     {
         QVERIFY(tarnivo::accessibilityChromiumFlags(false).isEmpty());
         QCOMPARE(tarnivo::accessibilityChromiumFlags(true), QByteArray("--force-renderer-accessibility"));
+    }
+
+    void nothingUnderHomeKeepsTheUsersSay_data()
+    {
+        QTest::addColumn<QStringList>("userSet");
+        QTest::addColumn<QStringList>("ours");
+        const QStringList shaders{QStringLiteral("MESA_SHADER_CACHE_DISABLE=true"), QStringLiteral("MESA_GLSL_CACHE_DISABLE=true")};
+        QTest::newRow("nothing set") << QStringList() << shaders;
+        QTest::newRow("something else set") << QStringList{QStringLiteral("HOME")} << shaders;
+        for (const char *variable : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR",
+                                     "MESA_GLSL_CACHE_DIR"})
+            QTest::newRow(variable) << QStringList{QString::fromLatin1(variable)} << QStringList();
+    }
+
+    void nothingUnderHomeKeepsTheUsersSay()
+    {
+        QFETCH(QStringList, userSet);
+        QFETCH(QStringList, ours);
+        const auto variables = tarnivo::nothingUnderHomeEnvironment(
+            [&userSet](const char *name) { return userSet.contains(QString::fromLatin1(name)); });
+        QStringList set;
+        for (const auto &[name, value] : variables) {
+            QVERIFY(!userSet.contains(QString::fromLatin1(name)));
+            set << QString::fromLatin1(name + '=' + value);
+        }
+        QCOMPARE(set, ours);
     }
 };
 

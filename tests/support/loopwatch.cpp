@@ -5,6 +5,7 @@ namespace tarnivo::testing {
 LoopWatch::LoopWatch()
 {
     m_timer.setInterval(10);
+    m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = qMax(m_longest, m_sinceTick.restart()); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -314,6 +315,21 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         buffer.clear();
         startHugeBody(socket);
         break;
+    case Fault::CutShort: {
+        buffer.clear();
+        m_silenced.append(socket);
+        const QByteArray whole = responseTo(answered.constLast(), false);
+        const qsizetype bodyStart = whole.indexOf("\r\n\r\n") + 4;
+        socket->write(whole.left(bodyStart + (whole.size() - bodyStart) / 2));
+        socket->flush();
+        // Once the half has gone out (the client has read it), the connection breaks off.
+        QTimer::singleShot(300, socket, [socket] {
+            const linger hardClose{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+            socket->abort();
+        });
+        break;
+    }
     }
     for (const RecordedRequest &request : answered)
         emit requestReceived(request);

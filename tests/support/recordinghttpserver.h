@@ -77,6 +77,7 @@ enum class Fault {
     NeverAnswer,  // keeps the connection open and writes nothing, ever
     Reset,        // resets the connection (TCP RST) without a byte of answer
     HugeBody,     // answers 200 with an HTML body of hugeBodySize() bytes, then closes
+    CutShort,     // sends the head of the answer and half its body, then resets the connection
 };
 
 class RecordingHttpServer final : public QObject

@@ -1,0 +1,135 @@
+#include "savelocation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <climits>
+
+#include <unistd.h>
+
+namespace tarnivo {
+
+QString saveStartFolder(const QString &downloads, const QString &home, const QString &current)
+{
+    for (const QString &folder : {downloads, home, current}) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfo info(folder);
+        if (info.isDir())
+            return QDir::cleanPath(info.absoluteFilePath());
+    }
+    return QDir::rootPath();
+}
+
+QString saveStartFolder()
+{
+    return saveStartFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QDir::homePath(),
+                           QDir::currentPath());
+}
+
+QString saveProblem(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
+        return QStringLiteral("文件名无效");
+    if (QFile::encodeName(name).size() > NAME_MAX)
+        return QStringLiteral("文件名太长");
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("文件夹不存在");
+    if (!folder.isDir())
+        return QStringLiteral("文件夹无效");
+    if (target.isDir())
+        return QStringLiteral("已有同名的文件夹");
+    if (target.exists() ? !target.isWritable() : !folder.isWritable())
+        return QStringLiteral("没有写入权限");
+    return {};
+}
+
+bool diskFullAt(const QString &path)
+{
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    if (!storage.isValid())
+        return false;
+    // Root may write into the blocks kept back for it; anyone else only up to what is available.
+    const qint64 left = geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
+    return left < qMax<qint64>(storage.blockSize(), 4096);
+}
+
+QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason)
+{
+    using Request = QWebEngineDownloadRequest;
+    switch (reason) {
+    case Request::FileAccessDenied:
+        return QStringLiteral("没有写入权限");
+    case Request::FileNoSpace:
+        return QStringLiteral("磁盘空间不足");
+    case Request::FileNameTooLong:
+        return QStringLiteral("文件名太长");
+    case Request::FileTooLarge:
+        return QStringLiteral("文件太大");
+    case Request::FileVirusInfected:
+    case Request::FileBlocked:
+    case Request::FileSecurityCheckFailed:
+        return QStringLiteral("文件被阻止");
+    case Request::FileTooShort:
+    case Request::FileTransientError:
+    case Request::FileFailed:
+    case Request::FileHashMismatch:
+        return QStringLiteral("写入文件时出错");
+    case Request::NetworkFailed:
+    case Request::NetworkTimeout:
+    case Request::NetworkDisconnected:
+        return QStringLiteral("网络连接中断，下载未完成");
+    case Request::NetworkServerDown:
+        return QStringLiteral("无法连接服务器");
+    case Request::NetworkInvalidRequest:
+        return QStringLiteral("请求无效");
+    case Request::ServerFailed:
+    case Request::ServerBadContent:
+    case Request::ServerUnauthorized:
+    case Request::ServerCertProblem:
+    case Request::ServerForbidden:
+    case Request::ServerUnreachable:
+        return QStringLiteral("服务器未能提供完整的内容");
+    case Request::UserCanceled:
+        return QStringLiteral("已取消");
+    case Request::NoReason:
+        break;
+    }
+    return QStringLiteral("未知错误");
+}
+
+void showSaveFailure(QWidget *parent, const QString &path, const QString &reason)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("保存失败"),
+                                QStringLiteral("无法保存文件“%1”：%2。").arg(QDir::toNativeSeparators(path), reason),
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+}
+
+PrivateDialogHistory::PrivateDialogHistory()
+    : m_folder(std::make_unique<QTemporaryDir>())
+{
+    // On Unix the native format is the INI format; both are set, whichever a dialog asks for.
+    // Without a temporary folder, a path no folder can be made at: the history goes nowhere.
+    const QString folder = m_folder->isValid() ? m_folder->path() : QStringLiteral("/dev/null/settings");
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
+PrivateDialogHistory::~PrivateDialogHistory()
+{
+    const QString standard = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, standard);
+}
+
+} // namespace tarnivo

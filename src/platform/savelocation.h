@@ -1,0 +1,52 @@
+#pragma once
+// Where a page or a download is saved, and how a save that failed is told. The save dialog
+// starts in a folder that exists, with an absolute name; a place that cannot be written is told
+// before anything is started; a save the web engine breaks off is told with the file and the
+// reason. A save that worked says nothing.
+//
+// File dialogs keep their history (last folder, sidebar) in the user's QtProject.conf. The
+// program keeps nothing between runs, so while one of its dialogs is open that history goes to
+// a folder of its own that is removed with the dialog.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QWebEngineDownloadRequest>
+
+#include <memory>
+
+class QWidget;
+
+namespace tarnivo {
+
+// The first of the folders that exists, made absolute: the user's download folder, then the home
+// folder, then the current one.
+QString saveStartFolder(const QString &downloads, const QString &home, const QString &current);
+QString saveStartFolder();
+
+// Why a file cannot be written at `path` (in Chinese), or empty when nothing stands in the way.
+QString saveProblem(const QString &path);
+
+// Whether the file system holding `path` has no room left for this process to write.
+bool diskFullAt(const QString &path);
+
+// The reason the web engine gives for breaking a save off, in Chinese.
+QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason);
+
+// Tells that saving `path` failed, and why: a message box over `parent` that does not wait.
+void showSaveFailure(QWidget *parent, const QString &path, const QString &reason);
+
+// While it lives, file dialogs read and write their history in a temporary folder of their own.
+class PrivateDialogHistory final
+{
+public:
+    PrivateDialogHistory();
+    ~PrivateDialogHistory();
+
+    PrivateDialogHistory(const PrivateDialogHistory &) = delete;
+    PrivateDialogHistory &operator=(const PrivateDialogHistory &) = delete;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+} // namespace tarnivo

@@ -1,0 +1,224 @@
+// Saving tells the truth: a save that cannot be done, or that breaks off, shows a message box
+// naming the file and the reason, in Chinese, and leaves no file by that name; a save that works
+// shows nothing. The page comes from a local recording server; the place is chosen through the
+// save-dialog seam. HOME is a temporary folder.
+
+#include "recordinghttpserver.h"
+
+#include "startup.h"
+#include "application.h"
+#include "browserview.h"
+#include "formwindow.h"
+#include "savelocation.h"
+#include "tabcontrol.h"
+#include "webprofile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace tarnivo;
+using namespace tarnivo::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLoadTimeout = 30000;
+
+// Larger than the small file system the disk-full case saves to.
+const QByteArray kPageBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>page</title></head><body><p>"
+                             + QByteArray("saved words ").repeated(40000) + "</p></body></html>";
+const QByteArray kDownloadBody = QByteArray("numbers of the quarter\n").repeated(40000);
+
+QMessageBox *shownMessage()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// A file system of its own at a folder, for as long as it lives; root only.
+class Mount final
+{
+public:
+    Mount(const QString &folder, const char *options)
+        : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
+    }
+    ~Mount()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    bool remountReadOnly()
+    {
+        return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class SaveFailuresTest final : public QObject
+{
+    Q_OBJECT
+public:
+    SaveFailuresTest(Application &application, ReservedPort &port)
+        : m_application(application)
+        , m_port(port)
+    {
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen(m_port));
+        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
+        m_server.setResponse("/page.html", {200, "text/html; charset=utf-8", kPageBody});
+        const QList<std::pair<QByteArray, QByteArray>> attachment{
+            {"Content-Disposition", R"(attachment; filename="numbers.txt")"}};
+        m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
+        m_server.setResponse("/cut.txt", {200, "text/plain", kDownloadBody, attachment});
+        m_server.setFault("/cut.txt", Fault::CutShort);
+        WebProfile::setSaveLocationPrompt([this](const QString &, bool) { return m_choice; });
+        m_window = &startUp(m_application);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_view = qobject_cast<BrowserView *>(m_window->control("百度"));
+        QVERIFY(m_view);
+        qobject_cast<TabControl *>(m_window->control("选择夹1"))->setCurrentIndex(0);
+        QVERIFY(m_folder.isValid());
+    }
+
+    void cleanupTestCase() { WebProfile::setSaveLocationPrompt({}); }
+
+    void failedSaveIsTold_data()
+    {
+        QTest::addColumn<QString>("place");   // under the test's folder
+        QTest::addColumn<QString>("prepare"); // what the folder is made into first
+        QTest::addColumn<bool>("download");   // a download rather than the page
+        QTest::addColumn<QString>("reason");  // empty: saved, and nothing shown
+        QTest::newRow("saved") << u"ok/page.html"_s << u"folder"_s << false << QString();
+        QTest::newRow("download saved") << u"ok/numbers.txt"_s << u"folder"_s << true << QString();
+        QTest::newRow("folder not writable") << u"locked/page.html"_s << u"read-only"_s << false << u"没有写入权限"_s;
+        QTest::newRow("folder missing") << u"missing/page.html"_s << QString() << false << u"文件夹不存在"_s;
+        QTest::newRow("name too long") << u"ok/"_s + QString(300, u'名') + u".html"_s << u"folder"_s << false
+                                       << u"文件名太长"_s;
+        QTest::newRow("name of a folder") << u"ok/taken"_s << u"folder"_s << false << u"已有同名的文件夹"_s;
+        QTest::newRow("disk full") << u"small/page.html"_s << u"small"_s << false << u"磁盘空间不足"_s;
+        QTest::newRow("download disk full") << u"small/numbers.txt"_s << u"small"_s << true << u"磁盘空间不足"_s;
+        QTest::newRow("download cut short") << u"ok/cut.txt"_s << u"folder"_s << true << u"网络连接中断，下载未完成"_s;
+    }
+
+    void failedSaveIsTold()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, prepare);
+        QFETCH(bool, download);
+        QFETCH(QString, reason);
+        const QString path = QDir(m_folder.path()).filePath(place);
+        const QString folder = QFileInfo(path).absolutePath();
+        std::unique_ptr<Mount> mount;
+        if (!prepare.isEmpty())
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(QDir(m_folder.path()).filePath(u"ok/taken"_s)));
+        if (prepare == u"read-only") {
+            if (geteuid() == 0) {
+                // Root writes whatever the mode bits say: the folder is a read-only file system.
+                mount = std::make_unique<Mount>(folder, "size=64k");
+                QVERIFY(mount->mounted());
+                QVERIFY(mount->remountReadOnly());
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            }
+        } else if (prepare == u"small") {
+            if (geteuid() != 0)
+                QSKIP("a small file system can be mounted only as root");
+            mount = std::make_unique<Mount>(folder, "size=64k");
+            QVERIFY(mount->mounted());
+        }
+        QVERIFY(!shownMessage());
+
+        m_choice = path;
+        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port())
+                                   + (download ? (place.endsWith(u"cut.txt") ? "/cut.txt" : "/numbers.txt") : "/page.html");
+        if (download) {
+            m_window->services().setTextProperty("百度", Property::Address, address);
+        } else {
+            QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+            m_window->services().setTextProperty("百度", Property::Address, address);
+            QVERIFY(loaded.wait(kLoadTimeout));
+            m_window->menuItem("文件", "保存当前页")->trigger();
+        }
+
+        if (reason.isEmpty()) {
+            const QByteArray expected = download ? kDownloadBody : "saved words saved words";
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= expected.size(), kLoadTimeout);
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(saved.readAll().contains(expected));
+            QTest::qWait(1000);
+            QVERIFY(!shownMessage());
+            QVERIFY(QFile::remove(path));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(shownMessage(), kLoadTimeout);
+            QMessageBox *box = shownMessage();
+            qInfo("%s: %s", qPrintable(box->windowTitle()), qPrintable(box->text()));
+            QCOMPARE(box->windowTitle(), u"保存失败"_s);
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->text(), u"无法保存文件“%1”：%2。"_s.arg(path, reason));
+            QVERIFY(box->isModal());
+            box->accept();
+            QTRY_VERIFY(!shownMessage());
+            // Nothing by that name was left as if saved, a while later too.
+            QTest::qWait(500);
+            QVERIFY(!QFileInfo(path).isFile());
+        }
+        if (prepare == u"read-only" && geteuid() != 0)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    Application &m_application;
+    ReservedPort &m_port;
+    RecordingHttpServer m_server;
+    QTemporaryDir m_folder;
+    FormWindow *m_window = nullptr;
+    BrowserView *m_view = nullptr;
+    QString m_choice;
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        qFatal("no temporary folder");
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qunsetenv(variable);
+    ReservedPort port;
+    if (!port.isValid())
+        qFatal("no port on 127.0.0.1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
+    int exitCode = 0;
+    {
+        Application application(argc, argv);
+        SaveFailuresTest test(application, port);
+        exitCode = QTest::qExec(&test, argc, argv);
+    }
+    return exitCode;
+}
+
+#include "tst_savefailures.moc"

@@ -1,0 +1,130 @@
+// Where a save starts and what stands in its way, decided without a window: the first folder that
+// exists, made absolute; the reasons a place cannot take a file, in Chinese.
+
+#include "savelocation.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+class SaveLocationTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_root.isValid()); }
+
+    void startsInAFolderThatExists_data()
+    {
+        QTest::addColumn<QStringList>("existing");  // made under the test's folder first
+        QTest::addColumn<QString>("downloads");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("download folder") << QStringList{u"home/Downloads"_s} << u"home/Downloads"_s << u"home"_s
+                                         << u"work"_s << u"home/Downloads"_s;
+        QTest::newRow("no download folder") << QStringList{u"home"_s} << u"home/Downloads"_s << u"home"_s << u"work"_s
+                                            << u"home"_s;
+        QTest::newRow("no home either") << QStringList{u"work"_s} << u"home/Downloads"_s << u"home"_s << u"work"_s
+                                        << u"work"_s;
+        QTest::newRow("home is a file") << QStringList{u"work"_s, u"file:home"_s} << QString() << u"home"_s << u"work"_s
+                                        << u"work"_s;
+        QTest::newRow("unclean path") << QStringList{u"home/x"_s} << QString() << u"home/./x/.."_s << u"work"_s
+                                      << u"home"_s;
+    }
+
+    void startsInAFolderThatExists()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, downloads);
+        QFETCH(QString, home);
+        QFETCH(QString, current);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir base(root.path());
+        for (const QString &entry : existing) {
+            if (entry.startsWith(u"file:")) {
+                QFile file(base.filePath(entry.mid(5)));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            } else {
+                QVERIFY(base.mkpath(entry));
+            }
+        }
+        const auto under = [&](const QString &path) { return path.isEmpty() ? path : base.filePath(path); };
+        const QString folder = tarnivo::saveStartFolder(under(downloads), under(home), under(current));
+        QVERIFY(QDir::isAbsolutePath(folder));
+        QCOMPARE(folder, QDir::cleanPath(base.filePath(expected)));
+    }
+
+    void relativeFoldersComeBackAbsolute()
+    {
+        const QString folder = tarnivo::saveStartFolder(QString(), u"."_s, QString());
+        QCOMPARE(folder, QDir::currentPath());
+    }
+
+    void placeThatCannotTakeTheFile_data()
+    {
+        QTest::addColumn<QString>("place");  // under the test's folder
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("fine") << u"ok/page.html"_s << QString();
+        QTest::newRow("fine, Chinese name") << u"ok/搜索结果 第一页.html"_s << QString();
+        QTest::newRow("overwriting a file") << u"ok/existing.html"_s << QString();
+        QTest::newRow("255 bytes") << u"ok/"_s + QString(250, u'a') + u".html"_s << QString();
+        QTest::newRow("256 bytes") << u"ok/"_s + QString(251, u'a') + u".html"_s << u"文件名太长"_s;
+        QTest::newRow("86 Chinese characters") << u"ok/"_s + QString(86, u'页') << u"文件名太长"_s;
+        QTest::newRow("no name") << u"ok/"_s << u"文件名无效"_s;
+        QTest::newRow("dot dot") << u"ok/.."_s << u"文件名无效"_s;
+        QTest::newRow("missing folder") << u"missing/page.html"_s << u"文件夹不存在"_s;
+        QTest::newRow("folder is a file") << u"ok/existing.html/page.html"_s << u"文件夹无效"_s;
+        QTest::newRow("name of a folder") << u"ok/sub"_s << u"已有同名的文件夹"_s;
+        QTest::newRow("read-only folder") << u"locked/page.html"_s << u"没有写入权限"_s;
+    }
+
+    void placeThatCannotTakeTheFile()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, problem);
+        QDir base(m_root.path());
+        QVERIFY(base.mkpath(u"ok/sub"_s));
+        QFile existing(base.filePath(u"ok/existing.html"_s));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        if (place.startsWith(u"locked/")) {
+            if (geteuid() == 0)
+                QSKIP("root writes into any folder whatever its mode; the window test mounts a read-only one");
+            QVERIFY(base.mkpath(u"locked"_s));
+            QVERIFY(QFile::setPermissions(base.filePath(u"locked"_s), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        QCOMPARE(tarnivo::saveProblem(base.filePath(place)), problem);
+    }
+
+    void reasonsOfTheEngineInChinese_data()
+    {
+        using Request = QWebEngineDownloadRequest;
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("access denied") << int(Request::FileAccessDenied) << u"没有写入权限"_s;
+        QTest::newRow("no space") << int(Request::FileNoSpace) << u"磁盘空间不足"_s;
+        QTest::newRow("name too long") << int(Request::FileNameTooLong) << u"文件名太长"_s;
+        QTest::newRow("network failed") << int(Request::NetworkFailed) << u"网络连接中断，下载未完成"_s;
+        QTest::newRow("server failed") << int(Request::ServerFailed) << u"服务器未能提供完整的内容"_s;
+        QTest::newRow("no reason") << int(Request::NoReason) << u"未知错误"_s;
+    }
+
+    void reasonsOfTheEngineInChinese()
+    {
+        QFETCH(int, reason);
+        QFETCH(QString, text);
+        QCOMPARE(tarnivo::interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason(reason)), text);
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+QTEST_GUILESS_MAIN(SaveLocationTest)
+#include "tst_savelocation.moc"
