@@ -14,6 +14,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The whole run for the longest query, as a user would wait for it. AddressSanitizer's checks make
+// every byte copied about ten times slower; its build looks for memory faults, not for speed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kTimeLimitMs = 10000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kTimeLimitMs = 10000;
+#else
+constexpr qint64 kTimeLimitMs = 2000;
+#endif
+#else
+constexpr qint64 kTimeLimitMs = 2000;
+#endif
+
 // Where a template puts the query: the key of each slot, and what the fixed text adds to the value.
 struct QuerySlot {
     bool web;
@@ -87,7 +101,7 @@ void BadQueriesTest::wellFormedAndWhole()
         QVERIFY2(decodedValue(url, slot.key) == query + slot.suffix, qPrintable(where));
     }
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed < 2000, qPrintable(u"%1 ms"_s.arg(elapsed)));
+    QVERIFY2(elapsed < kTimeLimitMs, qPrintable(u"%1 ms"_s.arg(elapsed)));
 }
 
 QTEST_APPLESS_MAIN(BadQueriesTest)
