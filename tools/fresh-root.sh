@@ -146,6 +146,9 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
 inner='set -e
 root=$1; apt_cache=$2; shift 2
+# The root a mount point of its own, as on a real machine: tests that make mount namespaces of
+# their own (the normal-user runs) set its propagation, which a plain folder does not have.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --bind /dev "$root/dev"
