@@ -156,10 +156,15 @@ mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 [ "$apt_cache" = no ] || mount --bind /var/cache/apt/archives "$root/var/cache/apt/archives"
-exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+# The root becomes the namespace'"'"'s own root (pivot_root, not chroot): the kernel refuses new user
+# namespaces to a chrooted process, and Chromium'"'"'s sandbox makes one for every renderer.
+cd "$root"
+mkdir -p .host
+pivot_root . .host
+exec /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     TERM="${TERM:-dumb}" ${TARNIVO_JOBS:+TARNIVO_JOBS=$TARNIVO_JOBS} \
     ${TARNIVO_FUZZ_SECONDS:+TARNIVO_FUZZ_SECONDS=$TARNIVO_FUZZ_SECONDS} \
-    /bin/bash -c "cd /root/tarnivo && exec \"\$@\"" run "$@"'
+    /bin/bash -c "umount -l /.host && rmdir /.host && cd /root/tarnivo && exec \"\$@\"" run "$@"'
 
 echo "fresh-root: running '$*' in a fresh $suite root"
 code=0
