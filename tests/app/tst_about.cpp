@@ -376,40 +376,6 @@ private slots:
     }
 
 private:
-    // Chooses "帮助/关于" and runs `inside` once the About window shows. Afterwards the window is
-    // closed if `inside` left it open, so a failed check cannot leave the command waiting. False
-    // when no About window showed.
-    bool whileAboutIsOpen(const std::function<void(FormWindow &)> &inside)
-    {
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            // Looked for among all windows, so that an About window that is not modal fails the
-            // checks instead of leaving the command waiting.
-            FormWindow *about = nullptr;
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<FormWindow *>(window);
-                if (form && &form->definition() == &aboutWindowDefinition() && form->isVisible())
-                    about = form;
-            }
-            if (!about || shown)
-                return;
-            shown = true;
-            poll.stop();
-            QPointer<FormWindow> guard(about);
-            if (QTest::qWaitForWindowExposed(about))
-                inside(*about);
-            if (guard && guard->isVisible())
-                guard->close();
-        });
-        poll.start();
-        QAction *item = m_window->menuItem("帮助", "关于");
-        if (!item)
-            return false;
-        item->trigger();
-        return shown;
-    }
 
     Application &m_application;
     QList<QUrl> m_openedUrls;

@@ -6,6 +6,7 @@
 #include "guitestmain.h"
 
 #include "recordinghttpserver.h"
+#include "wirefixture.h"
 #include "wireaddress.h"
 
 #include "application.h"
@@ -37,29 +38,25 @@ setInterval(tick, 100);
 
 } // namespace
 
-class HiddenViewsTest final : public QObject
+class HiddenViewsTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     HiddenViewsTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
     {
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_server.listen(m_port));
-        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
+        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/tick", {204, "image/gif", {}});
         connect(&m_server, &RecordingHttpServer::requestReceived, this, [this](const RecordedRequest &request) {
             if (request.path() == "/tick")
                 m_lastTick[pageOf(request)] = qMax(m_lastTick.value(pageOf(request), 0), tickOf(request));
         });
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_tabs = qobject_cast<TabControl *>(m_window->control("选择夹1"));
+        QVERIFY(openMainWindow(m_application));
         auto *searchAll = qobject_cast<QPushButton *>(m_window->control("按钮1"));
         QVERIFY(m_tabs && searchAll);
 
@@ -190,11 +187,6 @@ private:
         return requests;
     }
 
-    Application &m_application;
-    ReservedPort &m_port;
-    RecordingHttpServer m_server;
-    FormWindow *m_window = nullptr;
-    TabControl *m_tabs = nullptr;
     QHash<QByteArray, int> m_lastTick;  // the highest tick of each page so far
 };
 

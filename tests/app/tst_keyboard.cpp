@@ -6,6 +6,8 @@
 #include "browserview.h"
 #include "formwindow.h"
 #include "guitestmain.h"
+#include "mainwindowfixture.h"
+#include "tabcontrol.h"
 #include "startup.h"
 #include "aboutwindowdefinition.h"
 
@@ -40,7 +42,7 @@ QString menuTitle(QWidget *popup)
 
 } // namespace
 
-class KeyboardTest final : public QObject
+class KeyboardTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
@@ -52,14 +54,10 @@ public:
 private slots:
     void initTestCase()
     {
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
         // A bare X server has no window manager to activate the window, as a desktop would.
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
-        m_query = qobject_cast<QLineEdit *>(m_window->control("编辑框1"));
-        m_tabs = m_window->control("选择夹1");
-        QVERIFY(m_query && m_tabs);
     }
 
     void init()
@@ -71,26 +69,26 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(m_window));
         }
         m_window->services().setIntProperty("选择夹1", Property::CurrentTab, 0);
-        m_query->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), m_query);
+        m_queryBox->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), m_queryBox);
     }
 
     // Checked before any other case gives the focus away. The advert view gets its page once the
     // window has painted; the focus stays where it was put.
     void queryBoxHoldsTheFocusAtStart()
     {
-        QCOMPARE(QApplication::focusWidget(), m_query);
+        QCOMPARE(QApplication::focusWidget(), m_queryBox);
         auto *advert = qobject_cast<BrowserView *>(m_window->control("广告"));
         QVERIFY(advert);
         QTRY_VERIFY(advert->page());
         QTest::qWait(200);
-        QCOMPARE(QApplication::focusWidget(), m_query);
-        const QString before = m_query->text();
-        m_query->end(false);
+        QCOMPARE(QApplication::focusWidget(), m_queryBox);
+        const QString before = m_queryBox->text();
+        m_queryBox->end(false);
         QTest::keyClick(window(), Qt::Key_A);
         QTest::keyClick(window(), Qt::Key_B);
-        QCOMPARE(m_query->text(), before + u"ab"_s);
-        m_query->setText(before);
+        QCOMPARE(m_queryBox->text(), before + u"ab"_s);
+        m_queryBox->setText(before);
     }
 
     // Tab walks every control that takes the focus and comes back round; a browser view hands
@@ -99,13 +97,13 @@ private slots:
     void tabChainPassesOverTheStrip()
     {
         QList<QWidget *> visited;
-        for (int press = 0; press < 12 && (visited.isEmpty() || visited.constLast() != m_query); ++press) {
+        for (int press = 0; press < 12 && (visited.isEmpty() || visited.constLast() != m_queryBox); ++press) {
             QWidget *before = QApplication::focusWidget();
             QTest::keyClick(window(), Qt::Key_Tab);
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != before, 5000);
             visited << QApplication::focusWidget();
         }
-        QCOMPARE(visited.constLast(), m_query);
+        QCOMPARE(visited.constLast(), m_queryBox);
         QVERIFY(visited.size() > 1);
         for (QWidget *widget : visited) {
             QVERIFY(widget);
@@ -120,7 +118,7 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Return);
         QTest::keyClick(window(), Qt::Key_Enter, Qt::KeypadModifier);
         QTest::qWait(100);
-        QCOMPARE(QApplication::focusWidget(), m_query);
+        QCOMPARE(QApplication::focusWidget(), m_queryBox);
         for (BrowserView *view : m_window->findChildren<BrowserView *>())
             QVERIFY2(view->url().isEmpty(), qPrintable(view->objectName()));
     }
@@ -279,42 +277,8 @@ private:
         }
     }
 
-    // Chooses "帮助/关于" and runs `inside` once the About window shows, then closes it if `inside`
-    // left it open. False when no About window showed.
-    bool whileAboutIsOpen(const std::function<void(FormWindow &)> &inside)
-    {
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            FormWindow *about = nullptr;
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<FormWindow *>(window);
-                if (form && &form->definition() == &aboutWindowDefinition() && form->isVisible())
-                    about = form;
-            }
-            if (!about || shown)
-                return;
-            shown = true;
-            poll.stop();
-            QPointer<FormWindow> guard(about);
-            if (QTest::qWaitForWindowExposed(about))
-                inside(*about);
-            if (guard && guard->isVisible())
-                guard->close();
-        });
-        poll.start();
-        QAction *item = m_window->menuItem("帮助", "关于");
-        if (!item)
-            return false;
-        item->trigger();
-        return shown;
-    }
 
     Application &m_application;
-    FormWindow *m_window = nullptr;
-    QLineEdit *m_query = nullptr;
-    QWidget *m_tabs = nullptr;
 };
 
 TARNIVO_GUI_TEST_MAIN(KeyboardTest)

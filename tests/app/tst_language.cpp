@@ -5,6 +5,7 @@
 #include "guitestmain.h"
 
 #include "recordinghttpserver.h"
+#include "wirefixture.h"
 
 #include "application.h"
 #include "browserview.h"
@@ -53,29 +54,26 @@ QStringList buttonTexts(QWidget *dialog)
 
 } // namespace
 
-class LanguageTest final : public QObject
+class LanguageTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
     LanguageTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
+        : WireFixture(application, port)
     {
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_server.listen(m_port));
-        m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
+        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/page", {200, "text/html; charset=utf-8",
                                        "<html><head><title>页</title><script src=\"/script.js\"></script></head>"
                                        "<body><h1>结果</h1><img src=\"/picture.png\"></body></html>"});
         m_server.setResponse("/script.js", {200, "text/javascript", "document.title = '页';"});
         m_server.setResponse("/picture.png", {404, "text/plain", {}});
         m_server.setFault("/dead", Fault::Reset);
-        m_window = &startUp(m_application);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openMainWindow(m_application));
     }
 
     // Pages, their scripts and pictures, and the search commands' own requests.
@@ -193,10 +191,6 @@ private:
         return true;
     }
 
-    Application &m_application;
-    ReservedPort &m_port;
-    RecordingHttpServer m_server;
-    FormWindow *m_window = nullptr;
 };
 
 TARNIVO_WIRE_TEST_MAIN(LanguageTest)

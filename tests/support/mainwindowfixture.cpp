@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 
+#include "aboutwindowdefinition.h"
 #include "formwindow.h"
 #include "mainwindowunits.h"
 #include "recordinghttpserver.h"
@@ -7,7 +8,10 @@
 #include "statusbar.h"
 #include "tabcontrol.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +29,36 @@ bool MainWindowFixture::openMainWindow(Application &application)
     m_tabs = qobject_cast<TabControl *>(m_window->control(ui::kTabControl));
     m_timer = m_window->timer(ui::kCompletionTimer);
     return m_queryBox && m_searchAll && m_searchCurrentTab && m_tabs && m_timer;
+}
+
+bool MainWindowFixture::whileAboutIsOpen(const std::function<void(FormWindow &)> &inside)
+{
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        FormWindow *about = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *form = qobject_cast<FormWindow *>(window);
+            if (form && &form->definition() == &aboutWindowDefinition() && form->isVisible())
+                about = form;
+        }
+        if (!about || shown)
+            return;
+        shown = true;
+        poll.stop();
+        QPointer<FormWindow> guard(about);
+        if (QTest::qWaitForWindowExposed(about))
+            inside(*about);
+        if (guard && guard->isVisible())
+            guard->close();
+    });
+    poll.start();
+    QAction *item = m_window->menuItem("帮助", "关于");
+    if (!item)
+        return false;
+    item->trigger();
+    return shown;
 }
 
 bool listenForViews(RecordingHttpServer &server, ReservedPort &port)

@@ -4,6 +4,8 @@
 
 #include "windowdefinition.h"
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -26,6 +28,12 @@ protected:
     // Starts the main window and waits until it is exposed. False if it did not show or a control
     // is missing.
     bool openMainWindow(Application &application);
+
+    // Chooses "帮助/关于" and runs `inside` once the About window shows, then closes it if `inside`
+    // left it open, so that a failed check cannot leave the command waiting. False when no About
+    // window showed. The window is looked for among all windows, so that one that is not modal
+    // fails the checks instead of leaving the command waiting.
+    bool whileAboutIsOpen(const std::function<void(FormWindow &)> &inside);
 
     FormWindow *m_window = nullptr;
     QLineEdit *m_queryBox = nullptr;
