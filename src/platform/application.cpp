@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -213,10 +216,32 @@ private:
     std::function<void()> m_routine;
 };
 
+// Every view's process and its channels take descriptors, and the kernel grows a process's
+// descriptor table as it fills. Grown while other threads run, it first waits for them all to
+// pass a quiescent point: 10 to 35 ms on the main thread, in the middle of the first search. Grown
+// once here, while the program has one thread, it costs nothing and never shrinks.
+void reserveDescriptorTable()
+{
+#ifdef Q_OS_UNIX
+    constexpr rlim_t kDescriptors = 1024;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < 2)
+        return;
+    const int highest = int(std::min<rlim_t>(kDescriptors, limit.rlim_cur) - 1);
+    const int any = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (any < 0)
+        return;
+    if (const int reserved = fcntl(any, F_DUPFD_CLOEXEC, highest); reserved >= 0)
+        close(reserved);
+    close(any);
+#endif
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
 {
+    reserveDescriptorTable();
     if (!displayNamed())
         exitWithoutDisplay("tarnivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                            "Tarnivo needs a graphical session");

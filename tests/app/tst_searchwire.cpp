@@ -19,11 +19,14 @@
 #include "enginetable.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
@@ -44,6 +47,18 @@ QByteArray slotKey(const search::AddressTemplate &address)
 QString formDecoded(QByteArray value)
 {
     return fromText(QByteArray::fromPercentEncoding(value.replace('+', ' ')));
+}
+
+// How many descriptors this process's table holds now (Linux's "FDSize"); 0 where none is told.
+int descriptorTableSize()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("FDSize:"))
+            return line.mid(7).trimmed().toInt();
+    return 0;
 }
 
 // Every byte of the target is one an address may hold as it is, and every "%" begins an escape.
@@ -80,6 +95,24 @@ private slots:
         // Nothing is loaded until a search.
         QTest::qWait(500);
         QCOMPARE(received(), QByteArrayList());
+    }
+
+    // The first search starts a process for every view. The table of descriptors they take is
+    // grown before the program has threads, to room for a thousand: grown while they run, the main
+    // thread would wait on them all in the middle of the search.
+    void firstSearchNeedsNoLargerDescriptorTable()
+    {
+        const int before = descriptorTableSize();
+        if (before == 0)
+            QSKIP("this system does not tell the size of a process's descriptor table");
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        QVERIFY2(before >= int(qMin<rlim_t>(limit.rlim_cur, 1024)), QByteArray::number(before));
+        m_server.clearRequests();
+        QTest::mouseClick(m_searchAll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(received().size() >= search::kEngineCount + 2, kLoadTimeout);
+        QTest::qWait(kQuietTime);  // the views' processes have started and taken their channels
+        QCOMPARE(descriptorTableSize(), before);
     }
 
     void searchAllSendsNineImageSearches_data()
