@@ -7,6 +7,7 @@ import signal
 import time
 
 IDLE_SPAN = 5.0                   # the idle CPU measure, s
+SETTLED_AFTER = 20.0              # the settled idle measure starts this long after the pages were asked for, s
 
 
 def wait_until(predicate, timeout, step=0.005):

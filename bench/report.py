@@ -2,7 +2,7 @@
 
 import statistics
 
-from measure import IDLE_SPAN
+from measure import IDLE_SPAN, SETTLED_AFTER
 from sites import PAGES
 
 IDLE_GOAL_MS = 2.0                # "no CPU while idle": at most this over IDLE_SPAN, whole tree
@@ -36,6 +36,8 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
     wire = median(program, "click_to_wire")
     idle_cpu = program[-1].get("idle_cpu_ms")
     c_idle_cpu = chromium_pages[-1].get("idle_cpu_ms") if chromium_pages else None
+    settled = program[-1].get("settled_idle_cpu_ms")
+    c_settled = chromium_pages[-1].get("settled_idle_cpu_ms") if chromium_pages else None
 
     row("start-up: window mapped, ms", mapped, c_mapped,
         "" if c_mapped is None else f"<= 0.25 x  {verdict(mapped <= 0.25 * c_mapped)}")
@@ -62,8 +64,11 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
         row(f"  按钮1 -> {name}, ms", statistics.median(values) if values else None, None)
     row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
     row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
-    row(f"idle CPU over {IDLE_SPAN:.0f} s after loading, whole tree, ms", idle_cpu, c_idle_cpu,
-        f"<= {IDLE_GOAL_MS:.0f} ms    {verdict(idle_cpu is not None and idle_cpu <= IDLE_GOAL_MS)}")
+    row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms", settled,
+        c_settled, f"<= {IDLE_GOAL_MS:.0f} ms    {verdict(settled is not None and settled <= IDLE_GOAL_MS)}")
+    row("  of it, the main thread, ms", program[-1].get("settled_idle_main_ms"),
+        chromium_pages[-1].get("settled_idle_main_ms") if chromium_pages else None)
+    row(f"idle CPU over {IDLE_SPAN:.0f} s right after loading, whole tree, ms", idle_cpu, c_idle_cpu)
     row("  of it, the main thread, ms", program[-1].get("idle_main_ms"),
         chromium_pages[-1].get("idle_main_ms") if chromium_pages else None)
     for name, micros in passes.items():
@@ -82,10 +87,11 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
         print(f"{label:{width}} {ours:>9} {theirs:>9} {share:>6}  {goal}")
     print()
     for who, results in (("Tarnivo", program), ("Chromium", chromium_pages)):
-        threads = results[-1].get("idle_threads") if results else None
-        if threads:
-            print(f"{who} while idle, the busiest threads (last run): "
-                  + ", ".join(f"{kind}/{name} {ms:.2f} ms" for kind, name, ms in threads))
+        for key, when in (("idle_threads", "right after loading"), ("settled_idle_threads", "settled")):
+            threads = results[-1].get(key) if results else None
+            if threads:
+                print(f"{who} while idle {when}, the busiest threads (last run): "
+                      + ", ".join(f"{kind}/{name} {ms:.2f} ms" for kind, name, ms in threads))
     mappings = program[-1].get("mappings") or []
     if mappings:
         print("Tarnivo's browser process, largest mappings (last run): KiB of its pages, of them only it maps")

@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import time
 
-from measure import (distinct_kib, finish, idle_cpu_ms, largest_mappings, memory_by_kind, process_tree, pss_kib,
-                     strays, wait_until)
+from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_mappings, memory_by_kind, process_tree,
+                     pss_kib, strays, wait_until)
 from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
 from sites import PAGES
 
@@ -91,6 +91,7 @@ def run_program(args, env, runs, logdir):
         result["mappings"] = largest_mappings(pid, tree)
         if run > 0 and (run == runs or args.idle_every_run):
             result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid)
+            measure_settled_idle(result, clicked, pid)
         result["unexpected"] = [f"{h}{t}" for _, h, t, status in RECORDER.snapshot() if status != 200]
         finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid", str(pid)],
                                                           env=env, capture_output=True))
@@ -100,6 +101,15 @@ def run_program(args, env, runs, logdir):
                 f"click-to-wire {result['click_to_wire']:.1f} ms, all loaded {result['load']:.0f} ms, "
                 f"{result['pss_kib'] / 1024:.0f} MiB in {result['processes']} processes")
     return results
+
+
+def measure_settled_idle(result, asked, pid, marker=None):
+    """Idle CPU once the one-off work after loading is over (the pages' scripts and the engine's
+    clean-up run for some seconds after the last picture): a window SETTLED_AFTER seconds after
+    the pages were asked for, by the click or by Chromium's start."""
+    time.sleep(max(0.0, asked + SETTLED_AFTER - time.monotonic()))
+    result["settled_idle_cpu_ms"], result["settled_idle_main_ms"], result["settled_idle_threads"] = \
+        idle_cpu_ms(pid, marker)
 
 
 def chromium_command(args, profile, urls, port):
@@ -160,6 +170,7 @@ def run_chromium_pages(args, env, runs, logdir, port):
             result["kinds"] = memory_by_kind(tree + extra)
             if run == runs or args.idle_every_run:
                 result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, profile)
+                measure_settled_idle(result, t0, pid, profile)
             result["unexpected"] = [f"{h}{t}" for _, h, t, status in RECORDER.snapshot() if status != 200]
             finish(pid, process_tree(pid) + strays(profile, set()))
         finally:
