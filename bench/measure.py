@@ -3,6 +3,7 @@ physical page counted once, from /proc/PID/pagemap), CPU time, and ending it cle
 
 import array
 import os
+import statistics
 import signal
 import time
 
@@ -137,13 +138,30 @@ def process_kind(pid):
 
 
 def memory_by_kind(pids):
-    """For each kind of process: how many, and their pages counted once (a page that processes of
-    two kinds share counts in both) and PSS, KiB."""
+    """For each kind of process: how many, their pages counted once (a page that processes of
+    two kinds share counts in both) and PSS, KiB, and the median of what each of them alone maps
+    (its own heap and stacks, none of the libraries it shares)."""
+    frames = {pid: frames_of([pid]) for pid in pids}
+    seen = {}
+    for mapped in frames.values():
+        for frame in mapped:
+            seen[frame] = seen.get(frame, 0) + 1
     kinds = {}
     for pid in pids:
         kinds.setdefault(process_kind(pid), []).append(pid)
-    return {kind: {"processes": len(members), "distinct_kib": distinct_kib(members), "pss_kib": pss_kib(members)}
+    return {kind: {"processes": len(members), "distinct_kib": distinct_kib(members), "pss_kib": pss_kib(members),
+                   "own_kib": statistics.median(sum(1 for f in frames[p] if seen[f] == 1) * 4 for p in members)}
             for kind, members in kinds.items()}
+
+
+def largest_file(pids):
+    """The file the tree maps most of (the web engine's library, Chromium's program), and its
+    pages counted once, KiB."""
+    by_mapping = {}
+    frames_of(pids, by_mapping)
+    files = [(name, len(frames) * 4) for name, frames in by_mapping.items() if not name.startswith("[")
+             and "(deleted)" not in name]
+    return max(files, key=lambda entry: entry[1]) if files else ("", 0)
 
 
 def largest_mappings(root, pids, count=8):

@@ -55,6 +55,13 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
             continue
         row(f"    {kind}: processes", ours_n, theirs_n)
         row(f"    {kind}: counted once, MiB", mib(of(program, "distinct_kib")), mib(of(chromium_pages, "distinct_kib")))
+        row(f"    {kind}: pages only one of them maps, median, MiB", mib(of(program, "own_kib")),
+            mib(of(chromium_pages, "own_kib")))
+    for who, results in (("Tarnivo", program), ("Chromium", chromium_pages)):
+        if results and results[-1].get("largest_file"):
+            name, kib = results[-1]["largest_file"]
+            row(f"  {who}: {name[:28]}, counted once, MiB", mib(kib) if who == "Tarnivo" else None,
+                None if who == "Tarnivo" else mib(kib))
     row("  before the click: PSS, MiB", mib(median(program, "before_click_kib")), None)
     row("  before the click: counted once, MiB", mib(median(program, "before_click_distinct_kib")), None)
     row("  before the click: processes", median(program, "before_click_processes"), None)
@@ -62,6 +69,7 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
     for name, _, _, _ in PAGES:
         values = [r["click_to_page"][name] for r in program if name in r.get("click_to_page", {})]
         row(f"  按钮1 -> {name}, ms", statistics.median(values) if values else None, None)
+    row("  按钮1 once more, the views set up -> 11th request, ms", median(program, "again_to_wire"), None)
     row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
     row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
     row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms", settled,

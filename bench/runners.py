@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import time
 
-from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_mappings, memory_by_kind, process_tree,
-                     pss_kib, strays, wait_until)
+from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings, memory_by_kind,
+                     process_tree, pss_kib, strays, wait_until)
 from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
 from sites import PAGES
 
@@ -88,11 +88,22 @@ def run_program(args, env, runs, logdir):
         result["pss_kib"] = pss_kib(tree)
         result["distinct_kib"] = distinct_kib(tree)
         result["kinds"] = memory_by_kind(tree)
+        result["largest_file"] = largest_file(tree)
         result["mappings"] = largest_mappings(pid, tree)
         if run > 0 and (run == runs or args.idle_every_run):
             result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid)
             measure_settled_idle(result, clicked, pid)
         result["unexpected"] = [f"{h}{t}" for _, h, t, status in RECORDER.snapshot() if status != 200]
+        if run > 0:
+            # The same search once more, every view set up and its process running: what is left of
+            # the click is the engine's way from an address to the wire.
+            RECORDER.clear()
+            out = subprocess.run([args.xwindow, "click", str(x), str(y)], env=env, capture_output=True, text=True,
+                                 check=True)
+            again = float(out.stdout.strip())
+            pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
+                page_requests(RECORDER.snapshot())), 20)
+            result["again_to_wire"] = (max(pages.values()) - again) * 1000 if pages else None
         finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid", str(pid)],
                                                           env=env, capture_output=True))
         if run > 0:
@@ -168,6 +179,7 @@ def run_chromium_pages(args, env, runs, logdir, port):
             result["pss_kib"] = pss_kib(tree + extra)
             result["distinct_kib"] = distinct_kib(tree + extra)
             result["kinds"] = memory_by_kind(tree + extra)
+            result["largest_file"] = largest_file(tree + extra)
             if run == runs or args.idle_every_run:
                 result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, profile)
                 measure_settled_idle(result, t0, pid, profile)
