@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tarnivo beside Chromium holding the same eleven pages: start-up, memory, click-to-wire, idle
 # CPU and one anchor pass. Installs what is missing (with sudo when not root), builds the program
-# in Release if needed, and prints both columns and their ratios. Takes about four minutes.
+# in Release if needed, and prints both columns and their ratios. Takes about three minutes.
 #
 #   bench/run.sh [--runs N] [--program-only] [--program-flags "FLAGS"] ...   (see bench/bench.py --help)
 #
