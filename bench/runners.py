@@ -104,6 +104,7 @@ def run_program(args, env, runs, logdir):
             pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
                 page_requests(RECORDER.snapshot())), 20)
             result["again_to_wire"] = (max(pages.values()) - again) * 1000 if pages else None
+            wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)  # closed only once the pictures are in
         finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid", str(pid)],
                                                           env=env, capture_output=True))
         if run > 0:
