@@ -99,7 +99,10 @@ void BrowserView::watchForHungRenderer()
     m_probeOutstanding = true;
     const quint64 probe = ++m_probe;
     QPointer<BrowserView> self(this);
-    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, probe](const QVariant &) {
+    // Asked in the page's own world: a literal runs none of the page's code, and a world of our
+    // own would cost every page asked a script context of its own, and its renderer some 30 ms of
+    // clean-up a few seconds after loading.
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld, [self, probe](const QVariant &) {
         if (self && self->m_probe == probe)
             self->m_probeOutstanding = false;
     });
