@@ -137,28 +137,41 @@ def process_kind(pid):
     return "browser"
 
 
-def memory_by_kind(pids):
+def pages_by_process(pids):
+    """Each process's physical pages, each by mapping name too: read once, for memory_by_kind and
+    largest_file."""
+    pages = {}
+    for pid in pids:
+        by_mapping = {}
+        pages[pid] = (frames_of([pid], by_mapping), by_mapping)
+    return pages
+
+
+def memory_by_kind(pages):
     """For each kind of process: how many, their pages counted once (a page that processes of
     two kinds share counts in both) and PSS, KiB, and the median of what each of them alone maps
-    (its own heap and stacks, none of the libraries it shares)."""
-    frames = {pid: frames_of([pid]) for pid in pids}
+    (its own heap and stacks, none of the libraries it shares). pages: from pages_by_process."""
     seen = {}
-    for mapped in frames.values():
+    for mapped, _ in pages.values():
         for frame in mapped:
             seen[frame] = seen.get(frame, 0) + 1
     kinds = {}
-    for pid in pids:
+    for pid in pages:
         kinds.setdefault(process_kind(pid), []).append(pid)
-    return {kind: {"processes": len(members), "distinct_kib": distinct_kib(members), "pss_kib": pss_kib(members),
-                   "own_kib": statistics.median(sum(1 for f in frames[p] if seen[f] == 1) * 4 for p in members)}
+    return {kind: {"processes": len(members),
+                   "distinct_kib": len(set().union(*(pages[p][0] for p in members))) * 4,
+                   "pss_kib": pss_kib(members),
+                   "own_kib": statistics.median(sum(1 for f in pages[p][0] if seen[f] == 1) * 4 for p in members)}
             for kind, members in kinds.items()}
 
 
-def largest_file(pids):
+def largest_file(pages):
     """The file the tree maps most of (the web engine's library, Chromium's program), and its
-    pages counted once, KiB."""
+    pages counted once, KiB. pages: from pages_by_process."""
     by_mapping = {}
-    frames_of(pids, by_mapping)
+    for _, mappings in pages.values():
+        for name, frames in mappings.items():
+            by_mapping.setdefault(name, set()).update(frames)
     files = [(name, len(frames) * 4) for name, frames in by_mapping.items() if not name.startswith("[")
              and "(deleted)" not in name]
     return max(files, key=lambda entry: entry[1]) if files else ("", 0)

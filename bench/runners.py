@@ -11,7 +11,7 @@ import tempfile
 import time
 
 from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings, memory_by_kind,
-                     process_tree, pss_kib, strays, wait_until)
+                     pages_by_process, process_tree, pss_kib, strays, wait_until)
 from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
 from sites import PAGES
 
@@ -45,6 +45,15 @@ class Client:
         return result
 
 
+def click_search_all(args, env, x, y):
+    """Clicks 按钮1 at (x, y); returns when it was clicked and when each of the eleven pages was
+    asked for, or None for the pages if they were not all asked for within 20 s."""
+    out = subprocess.run([args.xwindow, "click", str(x), str(y)], env=env, capture_output=True, text=True, check=True)
+    pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(page_requests(RECORDER.snapshot())),
+                       20)
+    return float(out.stdout.strip()), pages
+
+
 def run_program(args, env, runs, logdir):
     client = Client(args, env)
     results = []
@@ -60,11 +69,7 @@ def run_program(args, env, runs, logdir):
         result["before_click_kib"] = pss_kib(process_tree(pid))
         result["before_click_distinct_kib"] = distinct_kib(process_tree(pid))
         result["before_click_processes"] = len(process_tree(pid))
-        out = subprocess.run([args.xwindow, "click", str(x), str(y)], env=env, capture_output=True, text=True,
-                             check=True)
-        clicked = float(out.stdout.strip())
-        pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(page_requests(RECORDER.snapshot())),
-                           20)
+        clicked, pages = click_search_all(args, env, x, y)
         if not pages:
             seen = page_requests(RECORDER.snapshot())
             finish(pid, process_tree(pid))
@@ -87,8 +92,9 @@ def run_program(args, env, runs, logdir):
         result["processes"] = len(tree)
         result["pss_kib"] = pss_kib(tree)
         result["distinct_kib"] = distinct_kib(tree)
-        result["kinds"] = memory_by_kind(tree)
-        result["largest_file"] = largest_file(tree)
+        tree_pages = pages_by_process(tree)
+        result["kinds"] = memory_by_kind(tree_pages)
+        result["largest_file"] = largest_file(tree_pages)
         result["mappings"] = largest_mappings(pid, tree)
         if run > 0 and (run == runs or args.idle_every_run):
             result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid)
@@ -98,11 +104,7 @@ def run_program(args, env, runs, logdir):
             # The same search once more, every view set up and its process running: what is left of
             # the click is the engine's way from an address to the wire.
             RECORDER.clear()
-            out = subprocess.run([args.xwindow, "click", str(x), str(y)], env=env, capture_output=True, text=True,
-                                 check=True)
-            again = float(out.stdout.strip())
-            pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
-                page_requests(RECORDER.snapshot())), 20)
+            again, pages = click_search_all(args, env, x, y)
             result["again_to_wire"] = (max(pages.values()) - again) * 1000 if pages else None
             wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)  # closed only once the pictures are in
         finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid", str(pid)],
@@ -179,8 +181,9 @@ def run_chromium_pages(args, env, runs, logdir, port):
             result["strays"] = len(extra)
             result["pss_kib"] = pss_kib(tree + extra)
             result["distinct_kib"] = distinct_kib(tree + extra)
-            result["kinds"] = memory_by_kind(tree + extra)
-            result["largest_file"] = largest_file(tree + extra)
+            tree_pages = pages_by_process(tree + extra)
+            result["kinds"] = memory_by_kind(tree_pages)
+            result["largest_file"] = largest_file(tree_pages)
             if run == runs or args.idle_every_run:
                 result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, profile)
                 measure_settled_idle(result, t0, pid, profile)
