@@ -66,6 +66,7 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
     row("  before the click: counted once, MiB", mib(median(program, "before_click_distinct_kib")), None)
     row("  before the click: processes", median(program, "before_click_processes"), None)
     row("click-to-wire: 按钮1 -> 11th page request, ms", wire, None, f"<= 30 ms   {verdict(wire <= 30)}")
+    row("  the same, as the server parsed it, ms", median(program, "click_to_parsed"), None)
     for name, _, _, _ in PAGES:
         values = [r["click_to_page"][name] for r in program if name in r.get("click_to_page", {})]
         row(f"  按钮1 -> {name}, ms", statistics.median(values) if values else None, None)

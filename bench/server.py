@@ -1,10 +1,16 @@
 """The benchmark's HTTP server on 127.0.0.1: answers the eleven addresses 全搜 loads with the
 fixture pages of bench/pages/ and their pictures, and writes down when each request arrives (on
-time.monotonic(), the clock tarnivo_xwindow's times are on)."""
+time.monotonic(), the clock tarnivo_xwindow's times are on).
+
+"Arrives" is when the kernel received the request's first bytes (the socket's receive
+timestamp), not when a Python thread got round to parsing it: with eleven connections and the
+first pictures coming in at once, the interpreter falls behind the wire by milliseconds."""
 
 import http.server
 import os
+import socket
 import socketserver
+import struct
 import threading
 import time
 
@@ -16,7 +22,7 @@ PAGES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 class Recorder:
     def __init__(self):
         self.lock = threading.Lock()
-        self.entries = []  # (monotonic time, host, target, status)
+        self.entries = []  # (received, host, target, status, parsed), monotonic times
 
     def add(self, entry):
         with self.lock:
@@ -49,15 +55,38 @@ for _name, _host, _path, _ in PAGES:
         CONTENT[(_host, _picture)] = ("image/png", read(os.path.join(PAGES_DIR, _picture[len("/thumbs/"):])))
 
 
+SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
+
+
+def received_at(connection):
+    """When the kernel received the bytes waiting on the connection, on time.monotonic(); None
+    when the connection has closed or the kernel gave no timestamp. Blocks until bytes wait."""
+    try:
+        data, ancillary, _, _ = connection.recvmsg(1, socket.CMSG_SPACE(16), socket.MSG_PEEK)
+    except OSError:
+        return None
+    for level, kind, payload in ancillary:
+        if data and level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS and len(payload) >= 16:
+            seconds, nanoseconds = struct.unpack("qq", payload[:16])
+            return seconds + nanoseconds * 1e-9 - (time.time() - time.monotonic())
+    return None
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
+    def handle_one_request(self):
+        # Browsers do not pipeline, so nothing of the next request is buffered in rfile yet.
+        self.received = received_at(self.connection)
+        super().handle_one_request()
+
     def do_GET(self):
-        arrived = time.monotonic()
+        arrived = self.received if self.received is not None else time.monotonic()
+        parsed = time.monotonic()
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         path = self.path.split("?", 1)[0]
         found = CONTENT.get((host, path))
-        RECORDER.add((arrived, host, self.path, 200 if found else 404))
+        RECORDER.add((arrived, host, self.path, 200 if found else 404, parsed))
         if found:
             kind, body = found
         else:
@@ -78,18 +107,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # socketserver's backlog of 5 drops connections when eleven pages are asked for at once, and
+    # the browser's second try comes 250 ms later.
+    request_queue_size = 128
+
+    def server_bind(self):
+        # Accepted connections inherit the option.
+        self.socket.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
+        super().server_bind()
 
 
-def page_requests(entries):
-    """Arrival time of the first request of each of the eleven pages, by name."""
+def page_requests(entries, when=0):
+    """When the first request of each of the eleven pages arrived, by name: received by the
+    kernel (when=0) or parsed by the server (when=4)."""
     first = {}
-    for arrived, host, target, _ in entries:
+    for entry in entries:
+        _, host, target, _, _ = entry
         name = PAGE_BY_ADDRESS.get((host, target.split("?", 1)[0]))
-        if name and name not in first:
-            first[name] = arrived
+        if name:
+            first[name] = min(first.get(name, entry[when]), entry[when])
     return first
 
 
 def all_loaded(entries):
-    seen = {(host, target.split("?", 1)[0]) for _, host, target, status in entries if status == 200}
+    seen = {(host, target.split("?", 1)[0]) for _, host, target, status, _ in entries if status == 200}
     return len(seen) >= len(CONTENT), max((e[0] for e in entries), default=0.0)

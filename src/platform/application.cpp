@@ -6,7 +6,6 @@
 #include "drawingchoice.h"
 #include "formwindow.h"
 #include "homeenvironment.h"
-#include "tabcontrol.h"
 #include "webprofile.h"
 
 #include <QApplication>
@@ -14,6 +13,7 @@
 #include <QFontDatabase>
 #include <QList>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,9 +63,10 @@ bool chromiumLoggingAsked(const QByteArray &userFlags)
 
 namespace {
 
-// Qt WebEngine's dump of its set-up at every start. These rules rank below a QT_LOGGING_CONF
-// file and QT_LOGGING_RULES, so a user who asks for the dump still gets it.
-constexpr char kQuietLoggingRules[] = "qt.webenginecontext.info=false";
+// Qt WebEngine's dump of its set-up at every start, and what pages write to their consoles
+// (category "js"; the engines' scripts report errors of their own all the time). These rules rank
+// below a QT_LOGGING_CONF file and QT_LOGGING_RULES, so a user who asks for either still gets it.
+constexpr char kQuietLoggingRules[] = "qt.webenginecontext.info=false\njs=false";
 // Chromium's own log: fatal messages only, unless the user's flags ask for more.
 constexpr char kQuietChromiumLog[] = "--log-level=3";
 
@@ -237,6 +238,20 @@ void reserveDescriptorTable()
 #endif
 }
 
+// Prepares the first view now and the next one on the following pass of the event loop. A view
+// already given an address by then, or deleted, is left as it is.
+void prepareInTurn(QObject *context, QList<QPointer<BrowserView>> views)
+{
+    while (!views.isEmpty() && !views.first())
+        views.removeFirst();
+    if (views.isEmpty())
+        return;
+    views.takeFirst()->prepare();
+    QTimer::singleShot(0, context, [context, views = std::move(views)]() mutable {
+        prepareInTurn(context, std::move(views));
+    });
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
@@ -312,16 +327,17 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     m_startWindow->show();
     m_startWindow->runCreationHandler();
     // The web engine starts once the window has painted: the window shows without waiting for
-    // it. A view that stays on screen whatever the tab (the advert strip) makes its page then
-    // too, which sets up the drawing of views, so that a first search starts sooner; the views
-    // on the tab pages make theirs when they are first used. (Making their pages earlier saves
-    // nothing measurable; what costs time on the click is setting up each page's web contents,
-    // and that starts a renderer for every view before anything is searched.)
+    // it. Then every view sets up its page, one view per pass of the event loop so that keys typed
+    // meanwhile are not held up. Setting up a page's web contents starts its renderer, and that is
+    // most of what a first search would otherwise do between the click and its requests. Nothing is
+    // started that the first search would not start: 按钮2 stays disabled until the first 全搜 has
+    // completed, so the first search loads every view.
     new AfterFirstPaint(m_startWindow.get(), [this] {
         profile();
+        QList<QPointer<BrowserView>> views;
         for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
-            if (view->isVisible() && !qobject_cast<TabControl *>(view->parentWidget()))
-                view->prepare();
+            views.append(view);
+        prepareInTurn(m_startWindow.get(), std::move(views));
     });
     return *m_startWindow;
 }

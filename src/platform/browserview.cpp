@@ -77,7 +77,12 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
 
 void BrowserView::prepare()
 {
+    if (!m_address.isEmpty() || (m_hasPage && page()->renderProcessPid() > 0))
+        return;  // set up already
     ensurePage();
+    // Qt sets up a page's web contents, and starts its renderer, on its first load or script; a
+    // literal runs in the empty document and loads nothing.
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld);
 }
 
 void BrowserView::setAddress(const Text &address)

@@ -1,7 +1,7 @@
 #pragma once
 // An HTML browser view: setting its address starts loading that page and returns at once.
-// Every view's page lives on the one shared profile; a view makes its page on first use, so
-// views that never load anything cost next to nothing. Once loaded, a view that is not showing is
+// Every view's page lives on the one shared profile; a view makes its page on first use or when
+// it is prepared, so views that never load anything cost next to nothing. Once loaded, a view that is not showing is
 // frozen, and it wakes, as it was, when it shows.
 //
 // When the process that draws a view's page dies (it crashed, or was killed), the view loads the
@@ -36,8 +36,8 @@ public:
     // Code 6 saves the page the view shows; a view with no page has nothing to save.
     void runCommand(int code);
     bool hasPage() const { return m_hasPage; }
-    // Makes the view's page now without loading anything, so that its first address starts
-    // loading sooner.
+    // Makes the view's page and its web contents now, which starts its renderer, without loading
+    // anything: its first address then goes out at once.
     void prepare();
 
 protected:

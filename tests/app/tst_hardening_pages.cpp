@@ -197,6 +197,32 @@ private slots:
             QVERIFY(QFile::remove(place));
     }
 
+    // What a page writes to its console is the page's business, not the terminal's: the
+    // engines' own scripts report errors of theirs all the time.
+    void pageConsoleStaysOffTheTerminal()
+    {
+        static QStringList said;
+        said.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            said << message;
+            if (previous)
+                previous(type, context, message);
+        });
+        m_server.setResponse("/console.html", {200, "text/html; charset=utf-8",
+                                               "<script>console.error('console-marker error');"
+                                               "console.warn('console-marker warning');"
+                                               "console.log('console-marker log');"
+                                               "document.title = 'written';</script>"});
+        QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+        m_window->services().setTextProperty("百度", Property::Address, "http://pages.example/console.html");
+        QVERIFY(loaded.wait(kLoadTimeout));
+        QTRY_COMPARE(m_view->title(), u"written"_s);
+        QTest::qWait(300);  // the console's messages come from the page's process, after its script ran
+        qInstallMessageHandler(previous);
+        QVERIFY2(said.filter(u"console-marker"_s).isEmpty(), qPrintable(said.join(u'\n')));
+    }
+
 private:
     void loadLinksPage()
     {

@@ -266,11 +266,11 @@ private slots:
         WebProfile::setSaveLocationPrompt({});
     }
 
-    void savingAViewWithNoPageDoesNothing()
+    void savingAViewThatLoadedNothingDoesNothing()
     {
-        // 一搜 never gets an address in this test.
+        // 一搜 never gets an address in this test: it may have set up its page, but shows none.
         auto *view = qobject_cast<BrowserView *>(m_window->control("一搜"));
-        QVERIFY(!view->hasPage());
+        QVERIFY(view->url().isEmpty());
         int prompts = 0;
         WebProfile::setSaveLocationPrompt([&](const QString &, bool) {
             ++prompts;

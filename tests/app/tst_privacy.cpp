@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +37,7 @@ private slots:
         const QString chosen = QDir(elsewhere.path()).filePath(QStringLiteral("saved.html"));
         QString dialogFolder;
         QString dialogName;
+        QString answeredWith;  // what the dialog was left holding when it was accepted
         {
             int argc = 1;
             char name[] = "tst_privacy";
@@ -67,11 +69,18 @@ private slots:
                 answer.stop();
                 dialogFolder = dialog->directory().absolutePath();
                 dialogName = dialog->selectedFiles().value(0);
-                dialog->selectFile(chosen);
+                // Typed into the name field, as a user would: selectFile() leaves the name as it
+                // is while that field has the focus, which the dialog may have given it by now.
+                dialog->setDirectory(QFileInfo(chosen).absolutePath());
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(QFileInfo(chosen).fileName());
+                answeredWith = dialog->selectedFiles().value(0);
                 QMetaObject::invokeMethod(dialog, "accept");
             });
             answer.start(20);
             window.menuItem("文件", "保存当前页")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!answeredWith.isEmpty(), 15000);
+            QCOMPARE(answeredWith, chosen);
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(chosen).size() > 0, 15000);
             QTimer::singleShot(500, &window, [&window] { window.close(); });
             QCOMPARE(application.run(), 0);

@@ -13,6 +13,7 @@
 
 #include "startup.h"
 #include "application.h"
+#include "browserview.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 #include "viewaddress.h"
@@ -92,14 +93,26 @@ private slots:
         QVERIFY(listenForViews(m_server, m_port));
         QVERIFY(openMainWindow(m_application));
         QVERIFY(!m_searchCurrentTab->isEnabled());
-        // Nothing is loaded until a search.
-        QTest::qWait(500);
-        QCOMPARE(received(), QByteArrayList());
     }
 
-    // The first search starts a process for every view. The table of descriptors they take is
-    // grown before the program has threads, to room for a thousand: grown while they run, the main
-    // thread would wait on them all in the middle of the search.
+    // Once the window has painted, every view sets up its page and its renderer, so that the
+    // first search's requests leave at once; nothing is loaded until a search.
+    void viewsAreSetUpBeforeTheFirstSearch()
+    {
+        const QList<BrowserView *> views = m_window->findChildren<BrowserView *>();
+        QCOMPARE(views.size(), qsizetype(search::kEngineCount + 2));
+        for (BrowserView *view : views)
+            QTRY_VERIFY2_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0,
+                                      qPrintable(view->objectName()), kLoadTimeout);
+        QTest::qWait(500);
+        QCOMPARE(received(), QByteArrayList());
+        for (BrowserView *view : views)
+            QVERIFY2(view->url().isEmpty() || view->url() == QUrl(u"about:blank"_s), qPrintable(view->url().toString()));
+    }
+
+    // Every view's process and its channels take descriptors. The table of descriptors is grown
+    // before the program has threads, to room for a thousand: grown while they run, the main
+    // thread would wait on them all, while setting up the views or in the middle of a search.
     void firstSearchNeedsNoLargerDescriptorTable()
     {
         const int before = descriptorTableSize();
