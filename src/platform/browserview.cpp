@@ -80,9 +80,9 @@ void BrowserView::prepare()
     if (!m_address.isEmpty() || (m_hasPage && page()->renderProcessPid() > 0))
         return;  // set up already
     ensurePage();
-    // Qt sets up a page's web contents, and starts its renderer, on its first load or script; a
-    // literal runs in the empty document and loads nothing.
-    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld);
+    // Qt sets up a page's web contents, and starts its renderer, on the first thing asked of the
+    // page; asking for the empty document's text loads nothing and runs no script.
+    page()->toPlainText([](const QString &) {});
 }
 
 void BrowserView::setAddress(const Text &address)
