@@ -89,9 +89,14 @@ void BrowserView::setAddress(const Text &address)
 {
     ensurePage();
     thaw();
+    // Only a page the view was given can keep its process busy: the empty document of a view set
+    // up in advance runs nothing, and a question put to it would make it a script context that the
+    // engine then spends some milliseconds collecting, seconds after the first search.
+    const bool hadAddress = !m_address.isEmpty();
     m_address = requestUrl(address);
     m_reloadedAfterLoss = false;
-    watchForHungRenderer();
+    if (hadAddress)
+        watchForHungRenderer();
     setUrl(m_address);
 }
 
