@@ -10,8 +10,8 @@
 // process; each view whose page was in it loads again.
 //
 // A page whose script never yields keeps its process from taking the next address. When a view
-// is given an address and its process does not answer a trivial script within a while, the view
-// ends that process and loads the address in a new one.
+// that was given an address before is given another, and its process does not answer a trivial
+// script within a while, the view ends that process and loads the address in a new one.
 
 #include "text.h"
 
