@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -191,15 +193,19 @@ private slots:
         QCOMPARE(qobject_cast<StatusBar *>(bar)->part(1)->width(), 557 - 130);
     }
 
-    void viewsHaveNoPageUntilUsed()
+    void viewsUseOnlyTheProgramsProfile()
     {
-        // Start-up makes no page for the engine views: an unused view costs no renderer, and Qt's
-        // own view would otherwise make pages of the default, on-the-record profile.
+        // Once the window has painted, every view sets up a page of the program's own profile,
+        // which keeps nothing; Qt's own view would make pages of the default, on-the-record one.
         for (std::string_view name : row("选择夹1")->tabs) {
             auto *view = qobject_cast<BrowserView *>(m_window->control(name));
             QVERIFY(view);
-            QVERIFY2(!view->hasPage(), name.data());
-            QVERIFY2(view->findChildren<QWebEnginePage *>().isEmpty(), name.data());
+            QTRY_VERIFY2_WITH_TIMEOUT(view->hasPage(), name.data(), 30000);
+            const QList<QWebEnginePage *> pages = view->findChildren<QWebEnginePage *>();
+            QCOMPARE(pages.size(), qsizetype(1));
+            QCOMPARE(pages.first(), view->page());
+            QCOMPARE(pages.first()->profile(), m_application.profile());
+            QVERIFY(pages.first()->profile()->isOffTheRecord());
         }
     }
 
