@@ -1,7 +1,7 @@
 #pragma once
 // An HTML browser view: setting its address starts loading that page and returns at once.
-// Every view's page lives on the one shared profile; a view makes its page on first use or when
-// it is prepared, so views that never load anything cost next to nothing. Once loaded, a view that is not showing is
+// Every view's page lives on the one shared profile; a view makes its page when it is prepared
+// or first used, and until then costs next to nothing. Once loaded, a view that is not showing is
 // frozen, and it wakes, as it was, when it shows.
 //
 // When the process that draws a view's page dies (it crashed, or was killed), the view loads the
