@@ -76,11 +76,11 @@ def run_program(args, env, runs, logdir):
             raise RuntimeError(f"Tarnivo requested {len(seen)} of the {len(PAGES)} pages after the click "
                                f"at ({x}, {y}): {sorted(seen)}")
         result["click_to_wire"] = (max(pages.values()) - clicked) * 1000
-        result["click_to_parsed"] = (max(page_requests(RECORDER.snapshot(), 4).values()) - clicked) * 1000
+        result["click_to_parsed"] = (max(page_requests(RECORDER.snapshot(), "parsed").values()) - clicked) * 1000
         result["click_to_first"] = (min(pages.values()) - clicked) * 1000
         result["click_to_page"] = {name: (arrived - clicked) * 1000 for name, arrived in pages.items()}
-        result["targets"] = sorted({(h, t) for _, h, t, _, _ in RECORDER.snapshot()
-                                    if PAGE_BY_ADDRESS.get((h, t.split("?", 1)[0]))})
+        result["targets"] = sorted({(e.host, e.target) for e in RECORDER.snapshot()
+                                    if PAGE_BY_ADDRESS.get((e.host, e.target.split("?", 1)[0]))})
         loaded = wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)
         if not loaded:
             finish(pid, process_tree(pid))
@@ -100,7 +100,7 @@ def run_program(args, env, runs, logdir):
         if run > 0 and (run == runs or args.idle_every_run):
             result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid)
             measure_settled_idle(result, clicked, pid)
-        result["unexpected"] = [f"{h}{t}" for _, h, t, status, _ in RECORDER.snapshot() if status != 200]
+        result["unexpected"] = [f"{e.host}{e.target}" for e in RECORDER.snapshot() if e.status != 200]
         if run > 0:
             # The same search once more, every view set up and its process running: what is left of
             # the click is the engine's way from an address to the wire.
@@ -188,7 +188,7 @@ def run_chromium_pages(args, env, runs, logdir, port):
             if run == runs or args.idle_every_run:
                 result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, profile)
                 measure_settled_idle(result, t0, pid, profile)
-            result["unexpected"] = [f"{h}{t}" for _, h, t, status, _ in RECORDER.snapshot() if status != 200]
+            result["unexpected"] = [f"{e.host}{e.target}" for e in RECORDER.snapshot() if e.status != 200]
             finish(pid, process_tree(pid) + strays(profile, set()))
         finally:
             shutil.rmtree(profile, ignore_errors=True)

@@ -6,6 +6,7 @@ time.monotonic(), the clock tarnivo_xwindow's times are on).
 timestamp), not when a Python thread got round to parsing it: with eleven connections and the
 first pictures coming in at once, the interpreter falls behind the wire by milliseconds."""
 
+import collections
 import http.server
 import os
 import socket
@@ -19,10 +20,14 @@ from sites import PAGES, PICTURES_PER_PAGE, picture_path
 PAGES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 
 
+# received: when the kernel received it; parsed: when the server had read it (both monotonic).
+Request = collections.namedtuple("Request", "received host target status parsed")
+
+
 class Recorder:
     def __init__(self):
         self.lock = threading.Lock()
-        self.entries = []  # (received, host, target, status, parsed), monotonic times
+        self.entries = []  # Requests
 
     def add(self, entry):
         with self.lock:
@@ -86,7 +91,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         path = self.path.split("?", 1)[0]
         found = CONTENT.get((host, path))
-        RECORDER.add((arrived, host, self.path, 200 if found else 404, parsed))
+        RECORDER.add(Request(arrived, host, self.path, 200 if found else 404, parsed))
         if found:
             kind, body = found
         else:
@@ -117,18 +122,17 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         super().server_bind()
 
 
-def page_requests(entries, when=0):
+def page_requests(entries, when="received"):
     """When the first request of each of the eleven pages arrived, by name: received by the
-    kernel (when=0) or parsed by the server (when=4)."""
+    kernel, or parsed by the server (when="parsed")."""
     first = {}
     for entry in entries:
-        _, host, target, _, _ = entry
-        name = PAGE_BY_ADDRESS.get((host, target.split("?", 1)[0]))
+        name = PAGE_BY_ADDRESS.get((entry.host, entry.target.split("?", 1)[0]))
         if name:
-            first[name] = min(first.get(name, entry[when]), entry[when])
+            first[name] = min(first.get(name, getattr(entry, when)), getattr(entry, when))
     return first
 
 
 def all_loaded(entries):
-    seen = {(host, target.split("?", 1)[0]) for _, host, target, status, _ in entries if status == 200}
-    return len(seen) >= len(CONTENT), max((e[0] for e in entries), default=0.0)
+    seen = {(e.host, e.target.split("?", 1)[0]) for e in entries if e.status == 200}
+    return len(seen) >= len(CONTENT), max((e.received for e in entries), default=0.0)
