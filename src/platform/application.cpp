@@ -48,17 +48,34 @@ QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &
     return user + ' ' + own;
 }
 
-bool chromiumLoggingAsked(const QByteArray &userFlags)
+bool chromiumFlagGiven(const QByteArray &userFlags, std::initializer_list<QByteArrayView> names)
 {
     for (QByteArray flag : userFlags.simplified().split(' ')) {
         while (flag.startsWith('-'))
             flag.remove(0, 1);
         const qsizetype equals = flag.indexOf('=');
         const QByteArray name = equals < 0 ? flag : flag.left(equals);
-        if (name == "enable-logging" || name == "log-level" || name == "log-file" || name == "v" || name == "vmodule")
+        if (std::find(names.begin(), names.end(), name) != names.end())
             return true;
     }
     return false;
+}
+
+bool chromiumLoggingAsked(const QByteArray &userFlags)
+{
+    return chromiumFlagGiven(userFlags, {"enable-logging", "log-level", "log-file", "v", "vmodule"});
+}
+
+QByteArray scriptEngineChromiumFlags(const QByteArray &userFlags)
+{
+    // Chromium reads one --js-flags, the last: a user who gives the script engine flags gets
+    // exactly those.
+    if (chromiumFlagGiven(userFlags, {"js-flags"}))
+        return {};
+    // On a 64-bit machine with 4 GB or more, V8 copies its built-in functions (1.4 MiB) next to
+    // the code it compiles in every renderer, to call them with short jumps. Eleven views hold
+    // eleven renderers: without the copy, each runs the one in the library that all of them share.
+    return QByteArrayLiteral("--js-flags=--no-short-builtin-calls");
 }
 
 namespace {
@@ -272,6 +289,7 @@ Application::Application(int &argc, char **argv)
     if (!chromiumLoggingAsked(userFlags))
         ownFlags = combinedChromiumFlags(ownFlags, kQuietChromiumLog);
     ownFlags = combinedChromiumFlags(ownFlags, setUpDrawing(userFlags));
+    ownFlags = combinedChromiumFlags(ownFlags, scriptEngineChromiumFlags(userFlags));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(userFlags, ownFlags));
     QLoggingCategory::setFilterRules(QString::fromLatin1(kQuietLoggingRules));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -8,7 +8,9 @@
 #include "runtimeservices.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
+#include <initializer_list>
 #include <memory>
 #include <span>
 
@@ -24,8 +26,12 @@ class WebProfile;
 bool sandboxTurnedOff(unsigned effectiveUserId);
 // The program's own Chromium flags go after whatever the user set, never in place of it.
 QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &ownFlags);
+// Whether the user's own Chromium flags hold a flag of one of these names (without its dashes).
+bool chromiumFlagGiven(const QByteArray &userFlags, std::initializer_list<QByteArrayView> names);
 // Whether the user's own Chromium flags ask for Chromium's log; otherwise it is kept off stderr.
 bool chromiumLoggingAsked(const QByteArray &userFlags);
+// The script engine's flags the program sets, none where the user set --js-flags.
+QByteArray scriptEngineChromiumFlags(const QByteArray &userFlags);
 
 class Application final
 {

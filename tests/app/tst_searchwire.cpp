@@ -62,6 +62,26 @@ int descriptorTableSize()
     return 0;
 }
 
+// KiB of a process's anonymous executable memory that is in RAM: the code its script engine
+// compiled, and whatever else it made executable of its own; -1 where its maps cannot be read
+// (a sandboxed renderer of a normal user's run).
+qint64 ownExecutableKib(qint64 pid)
+{
+    QFile smaps(u"/proc/%1/smaps"_s.arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 total = 0;
+    bool anonymousExecutable = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QByteArrayList fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
+            anonymousExecutable = fields[1].contains('x') && (fields.size() == 5 || fields[5].startsWith('['));
+        else if (anonymousExecutable && fields.size() >= 2 && fields[0] == "Rss:")
+            total += fields[1].toLongLong();
+    }
+    return total;
+}
+
 // Every byte of the target is one an address may hold as it is, and every "%" begins an escape.
 bool targetIsClean(const QByteArray &target)
 {
@@ -108,6 +128,21 @@ private slots:
         QCOMPARE(received(), QByteArrayList());
         for (BrowserView *view : views)
             QVERIFY2(view->url().isEmpty() || view->url() == QUrl(u"about:blank"_s), qPrintable(view->url().toString()));
+    }
+
+    // A renderer runs the script engine's built-in functions where the library holds them, shared
+    // by all eleven: a copy of its own in each (1.4 MiB, for calls with short jumps) would cost the
+    // program more than a tenth of a renderer's memory. What a renderer has compiled of the empty
+    // document stays far below that.
+    void renderersShareTheScriptEnginesBuiltIns()
+    {
+        for (BrowserView *view : m_window->findChildren<BrowserView *>()) {
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0, kLoadTimeout);
+            const qint64 kib = ownExecutableKib(view->page()->renderProcessPid());
+            if (kib < 0)
+                QSKIP("a renderer's memory map cannot be read (sandboxed)");
+            QVERIFY2(kib < 1024, qPrintable(u"%1: %2 KiB"_s.arg(view->objectName()).arg(kib)));
+        }
     }
 
     // Every view's process and its channels take descriptors. The table of descriptors is grown

@@ -70,6 +70,27 @@ private slots:
         QCOMPARE(tarnivo::chromiumLoggingAsked(user), asked);
     }
 
+    // The script engine's flags are the program's unless the user gave --js-flags of their own:
+    // Chromium reads only the last one, which would be the program's.
+    void scriptEngineFlagsYieldToTheUsers_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("own");
+        const QByteArray ours("--js-flags=--no-short-builtin-calls");
+        QTest::newRow("none") << QByteArray() << ours;
+        QTest::newRow("other flags") << QByteArray("--no-sandbox --js-flagsx=1") << ours;
+        QTest::newRow("user's") << QByteArray("--js-flags=--expose-gc") << QByteArray();
+        QTest::newRow("user's among others") << QByteArray("--lang=en  -js-flags=--max-lazy --no-sandbox")
+                                             << QByteArray();
+    }
+
+    void scriptEngineFlagsYieldToTheUsers()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, own);
+        QCOMPARE(tarnivo::scriptEngineChromiumFlags(user), own);
+    }
+
     // Chromium's own pages in Chinese, unless the user named a language of their own.
     void chromiumLanguageYieldsToTheUsers_data()
     {
