@@ -86,6 +86,11 @@ namespace {
 constexpr char kQuietLoggingRules[] = "qt.webenginecontext.info=false\njs=false";
 // Chromium's own log: fatal messages only, unless the user's flags ask for more.
 constexpr char kQuietChromiumLog[] = "--log-level=3";
+// Chromium keeps a second zygote, outside the sandbox, to fork its GPU and utility processes
+// quickly. Qt WebEngine runs its network and other services in the browser process, and draws
+// without a GPU process where there is no GPU: that zygote would sit idle for the whole run (some
+// 8 MiB of its own). Where a GPU process starts, it starts as a new process instead.
+constexpr char kOneZygote[] = "--no-unsandboxed-zygote";
 
 // A platform that draws without a window system (offscreen, vnc, ...) needs no display.
 bool displayNamed()
@@ -290,6 +295,7 @@ Application::Application(int &argc, char **argv)
         ownFlags = combinedChromiumFlags(ownFlags, kQuietChromiumLog);
     ownFlags = combinedChromiumFlags(ownFlags, setUpDrawing(userFlags));
     ownFlags = combinedChromiumFlags(ownFlags, scriptEngineChromiumFlags(userFlags));
+    ownFlags = combinedChromiumFlags(ownFlags, kOneZygote);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(userFlags, ownFlags));
     QLoggingCategory::setFilterRules(QString::fromLatin1(kQuietLoggingRules));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -19,6 +19,7 @@
 #include "viewaddress.h"
 #include "enginetable.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -82,6 +83,25 @@ qint64 ownExecutableKib(qint64 pid)
     return total;
 }
 
+// The program's own processes whose command line holds the flag.
+int childrenWith(const QByteArray &flag)
+{
+    int found = 0;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(entry));
+        if (!stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
+            continue;
+        // The command name may hold spaces and parentheses: the fields start after the last ")".
+        const QByteArray fields = stat.readAll();
+        const QByteArrayList after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after[1].toLongLong() == QCoreApplication::applicationPid()
+            && commandLine.readAll().split('\0').contains(flag))
+            ++found;
+    }
+    return found;
+}
+
 // Every byte of the target is one an address may hold as it is, and every "%" begins an escape.
 bool targetIsClean(const QByteArray &target)
 {
@@ -143,6 +163,15 @@ private slots:
                 QSKIP("a renderer's memory map cannot be read (sandboxed)");
             QVERIFY2(kib < 1024, qPrintable(u"%1: %2 KiB"_s.arg(view->objectName()).arg(kib)));
         }
+    }
+
+    // One zygote forks the page processes. The program has no use for the second one Chromium
+    // keeps to start processes outside the sandbox: it would only sit idle, holding memory.
+    void oneZygote()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(childrenWith("--type=zygote") >= 1, kLoadTimeout);
+        QTest::qWait(kQuietTime);
+        QCOMPARE(childrenWith("--type=zygote"), 1);
     }
 
     // Every view's process and its channels take descriptors. The table of descriptors is grown
