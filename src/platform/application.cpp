@@ -2,11 +2,11 @@
 
 #include "accessibility.h"
 #include "chinesetranslations.h"
-#include "browserview.h"
 #include "drawingchoice.h"
 #include "formwindow.h"
 #include "homeenvironment.h"
-#include "webprofile.h"
+#include "viewslot.h"
+#include "webmodule.h"
 
 #include <QApplication>
 #include <QFont>
@@ -262,7 +262,7 @@ void reserveDescriptorTable()
 
 // Prepares the first view now and the next one on the following pass of the event loop. A view
 // already given an address by then, or deleted, is left as it is.
-void prepareInTurn(QObject *context, QList<QPointer<BrowserView>> views)
+void prepareInTurn(QObject *context, QList<QPointer<ViewSlot>> views)
 {
     while (!views.isEmpty() && !views.first())
         views.removeFirst();
@@ -350,16 +350,16 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     });
     m_startWindow->show();
     m_startWindow->runCreationHandler();
-    // The web engine starts once the window has painted: the window shows without waiting for
-    // it. Then every view sets up its page, one view per pass of the event loop so that keys typed
+    // The web engine's library is loaded, and the engine started, once the window has painted:
+    // the window shows without waiting for either. Then every view sets up its page, one view per pass of the event loop so that keys typed
     // meanwhile are not held up. Setting up a page's web contents starts its renderer, and that is
     // most of what a first search would otherwise do between the click and its requests. Nothing is
     // started that the first search would not start: 按钮2 stays disabled until the first 全搜 has
     // completed, so the first search loads every view.
     new AfterFirstPaint(m_startWindow.get(), [this] {
         profile();
-        QList<QPointer<BrowserView>> views;
-        for (BrowserView *view : m_startWindow->findChildren<BrowserView *>())
+        QList<QPointer<ViewSlot>> views;
+        for (ViewSlot *view : m_startWindow->findChildren<ViewSlot *>())
             views.append(view);
         prepareInTurn(m_startWindow.get(), std::move(views));
     });
@@ -376,9 +376,11 @@ int Application::run()
 
 QWebEngineProfile *Application::profile() const
 {
-    if (!m_profile && !m_tornDown)
-        m_profile = std::make_unique<WebProfile>();
-    return m_profile ? m_profile->profile() : nullptr;
+    if (!m_profile && !m_tornDown) {
+        if (const WebModule *module = webModule())
+            m_profile.reset(module->makeProfile(&m_engineProfile));
+    }
+    return m_profile ? m_engineProfile : nullptr;
 }
 
 void Application::tearDown()

@@ -15,12 +15,12 @@
 #include <span>
 
 class QApplication;
+class QObject;
 class QWebEngineProfile;
 
 namespace tarnivo {
 
 class FormWindow;
-class WebProfile;
 
 // Chromium's sandbox stays on for a normal user; as root it cannot start, so it is turned off.
 bool sandboxTurnedOff(unsigned effectiveUserId);
@@ -62,7 +62,8 @@ private:
     void tearDown();
 
     std::unique_ptr<QApplication> m_application;
-    mutable std::unique_ptr<WebProfile> m_profile;  // made on first use
+    mutable std::unique_ptr<QObject> m_profile;  // made on first use, by the web engine's library
+    mutable QWebEngineProfile *m_engineProfile = nullptr;  // in m_profile
     std::unique_ptr<FormWindow> m_startWindow;
     ReleaseRoutine m_releaseRoutine = nullptr;
     bool m_startWindowClosed = false;

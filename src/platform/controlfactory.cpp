@@ -5,6 +5,7 @@
 #include "picturebox.h"
 #include "statusbar.h"
 #include "tabcontrol.h"
+#include "viewslot.h"
 #include "windowregistry.h"
 
 #include <QLabel>
@@ -135,7 +136,7 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
         break;
     }
     case ControlKind::BrowserView:
-        widget = new BrowserView(m_profile, parent);
+        widget = new ViewSlot(m_profile, parent);
         widget->setAccessibleName(qs(row.name));
         break;
     case ControlKind::Timer:

@@ -3,8 +3,8 @@
 // with its start states, colours, font and content, on its parent (the client area, a container
 // control, or a page of a tab control). A timer row makes a timer, which has no widget.
 
-#include "browserview.h"
 #include "text.h"
+#include "webmodule.h"
 #include "windowdefinition.h"
 #include "windowfunctions.h"
 

@@ -3,7 +3,6 @@
 // every control at its fixed place, in the definition's stacking order. The window's handlers
 // reach it through its runtime services.
 
-#include "browserview.h"
 #include "controlfactory.h"
 #include "runtimeservices.h"
 #include "windowservices.h"

@@ -1,6 +1,6 @@
 #include "keyboardnavigation.h"
 
-#include "browserview.h"
+#include "viewslot.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 
@@ -135,7 +135,7 @@ QWidget *firstFocusControl(FormWindow &window)
             continue;
         bool inView = false;
         for (QWidget *up = widget; up && up != client; up = up->parentWidget())
-            inView = inView || qobject_cast<BrowserView *>(up);
+            inView = inView || qobject_cast<ViewSlot *>(up);
         if (!inView)
             return widget;
     }

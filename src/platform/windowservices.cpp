@@ -1,6 +1,6 @@
 #include "windowservices.h"
 
-#include "browserview.h"
+#include "viewslot.h"
 #include "formwindow.h"
 #include "labeltext.h"
 #include "statusbar.h"
@@ -72,8 +72,8 @@ Text WindowServices::textProperty(std::string_view name, Property property)
             return found->caption;
         return {};
     case Property::Address:
-        if (auto *view = qobject_cast<BrowserView *>(m_window.control(name)))
-            return view->url().toEncoded();
+        if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
+            return view->address();
         return {};
     default:
         return {};
@@ -126,7 +126,7 @@ void WindowServices::setTextProperty(std::string_view name, Property property, c
         }
         break;
     case Property::Address:
-        if (auto *view = qobject_cast<BrowserView *>(m_window.control(name)))
+        if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
             view->setAddress(value);
         break;
     default:
@@ -142,7 +142,7 @@ void WindowServices::setStatusPartText(std::string_view name, int part, const Te
 
 void WindowServices::viewCommand(std::string_view name, int code)
 {
-    if (auto *view = qobject_cast<BrowserView *>(m_window.control(name)))
+    if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
         view->runCommand(code);
 }
 

@@ -13,7 +13,7 @@
 
 #include "startup.h"
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 
@@ -114,7 +114,7 @@ QHash<QString, QString> toldByThePage(const RecordingHttpServer &server)
 
 BrowserView *view(FormWindow &window, std::string_view name)
 {
-    return qobject_cast<BrowserView *>(window.control(name));
+    return browserView(window.control(name));
 }
 
 // The time a key typed into the query box waits before the box has it.
@@ -153,7 +153,7 @@ void verifySandboxedRenderers(FormWindow &window)
         return;
     }
     int checked = 0;
-    for (BrowserView *each : window.findChildren<BrowserView *>()) {
+    for (BrowserView *each : browserViews(&window)) {
         if (!each->hasPage())
             continue;
         const qint64 pid = each->page()->renderProcessPid();

@@ -13,7 +13,7 @@
 
 #include "startup.h"
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 #include "viewaddress.h"
@@ -70,7 +70,7 @@ private slots:
     // its way to the old one would be lost.
     void nativeWindowKeptThroughFirstSearch()
     {
-        auto *view = qobject_cast<BrowserView *>(m_window->control("百度"));
+        auto *view = browserView(m_window->control("百度"));
         QSignalSpy loaded(view, &BrowserView::loadFinished);
         QTest::qWait(500);
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
@@ -123,7 +123,7 @@ private slots:
         for (const RecordedRequest &request : m_server.requests())
             QVERIFY2(request.wellFormed, request.requestLine().left(200).constData());
         for (const search::EngineRow &row : search::kEngineTable) {
-            auto *view = qobject_cast<BrowserView *>(m_window->control(row.view));
+            auto *view = browserView(m_window->control(row.view));
             const Text address = row.imageSearch.querySlots ? search::imageSearchAddress(row.tab, query)
                                                             : search::homePageAddress();
             QUrl expectedUrl = requestUrl(address);
@@ -237,7 +237,7 @@ private slots:
             m_server.setFault(path, Fault::None);
             m_server.setFault("/gg/so1.htm", Fault::None);
         }
-        auto *view = qobject_cast<BrowserView *>(m_window->control("Google"));
+        auto *view = browserView(m_window->control("Google"));
         QSignalSpy loaded(view, &BrowserView::loadFinished);
         m_queryBox->setText(u"mended"_s);
         m_server.clearRequests();

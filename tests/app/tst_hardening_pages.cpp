@@ -10,7 +10,7 @@
 
 #include "startup.h"
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 #include "webprofile.h"
@@ -92,7 +92,7 @@ private slots:
             return m_choice;
         });
         QVERIFY(openMainWindow(m_application));
-        m_view = qobject_cast<BrowserView *>(m_window->control("百度"));
+        m_view = browserView(m_window->control("百度"));
         QVERIFY(m_tabs && m_view);
         m_tabs->setCurrentIndex(0);
         QVERIFY(m_view->isVisible());

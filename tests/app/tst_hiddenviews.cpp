@@ -10,7 +10,7 @@
 #include "wireaddress.h"
 
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "enginetable.h"
 #include "formwindow.h"
 #include "startup.h"
@@ -133,7 +133,7 @@ private:
     QList<BrowserView *> tabViews() const
     {
         QList<BrowserView *> views;
-        for (BrowserView *view : m_tabs->findChildren<BrowserView *>(Qt::FindDirectChildrenOnly))
+        for (BrowserView *view : browserViews(m_tabs, Qt::FindDirectChildrenOnly))
             views.append(view);
         return views;
     }

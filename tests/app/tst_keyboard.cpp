@@ -3,7 +3,7 @@
 // by F10 and Alt, and the keys that switch the tab of 选择夹1 from anywhere, a browser view too.
 
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "guitestmain.h"
 #include "mainwindowfixture.h"
@@ -28,6 +28,7 @@
 #include <functional>
 
 using namespace tarnivo;
+using namespace tarnivo::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -78,7 +79,7 @@ private slots:
     void queryBoxHoldsTheFocusAtStart()
     {
         QCOMPARE(QApplication::focusWidget(), m_queryBox);
-        auto *advert = qobject_cast<BrowserView *>(m_window->control("广告"));
+        auto *advert = browserView(m_window->control("广告"));
         QVERIFY(advert);
         QTRY_VERIFY(advert->page());
         QTest::qWait(200);
@@ -119,7 +120,7 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Enter, Qt::KeypadModifier);
         QTest::qWait(100);
         QCOMPARE(QApplication::focusWidget(), m_queryBox);
-        for (BrowserView *view : m_window->findChildren<BrowserView *>())
+        for (BrowserView *view : browserViews(m_window))
             QVERIFY2(view->url().isEmpty(), qPrintable(view->objectName()));
     }
 
@@ -158,7 +159,7 @@ private slots:
         if (fromView) {
             // The advert view stays on screen whatever the tab; with a page holding an edit field
             // that has the focus, keys go to Chromium.
-            auto *view = qobject_cast<BrowserView *>(m_window->control("广告"));
+            auto *view = browserView(m_window->control("广告"));
             if (view->url().scheme() != u"data"_s) {
                 QSignalSpy loaded(view, &QWebEngineView::loadFinished);
                 view->prepare();
@@ -169,7 +170,7 @@ private slots:
             QTRY_VERIFY(view->focusProxy() && QApplication::focusWidget() == view->focusProxy());
         }
         QList<QUrl> before;
-        for (BrowserView *view : m_window->findChildren<BrowserView *>())
+        for (BrowserView *view : browserViews(m_window))
             before << view->url();
         QTest::keyClick(window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(services.intProperty("选择夹1", Property::CurrentTab), expected);
@@ -177,7 +178,7 @@ private slots:
         // Loading nothing, as a click on a tab does.
         QTest::qWait(50);
         QList<QUrl> after;
-        for (BrowserView *view : m_window->findChildren<BrowserView *>())
+        for (BrowserView *view : browserViews(m_window))
             after << view->url();
         QCOMPARE(after, before);
     }

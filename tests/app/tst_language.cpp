@@ -8,7 +8,7 @@
 #include "wirefixture.h"
 
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "enginetable.h"
 #include "formwindow.h"
 #include "startup.h"
@@ -140,7 +140,7 @@ private slots:
     void contextMenuIsChinese()
     {
         QVERIFY(showPage(5, "/page"));
-        auto *view = qobject_cast<BrowserView *>(m_window->control(search::kEngineTable[5].view));
+        auto *view = browserView(m_window->control(search::kEngineTable[5].view));
         // The view's context menu is made of the page's actions.
         for (QWebEnginePage::WebAction action :
              {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload, QWebEnginePage::SavePage,
@@ -151,7 +151,7 @@ private slots:
     // A host that does not answer: the web engine's own page says so, in Chinese.
     void errorPageIsChinese()
     {
-        auto *view = qobject_cast<BrowserView *>(m_window->control(search::kEngineTable[7].view));
+        auto *view = browserView(m_window->control(search::kEngineTable[7].view));
         m_window->services().setIntProperty(ui::kTabControl, Property::CurrentTab, 7);
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);
         m_window->services().setTextProperty(search::kEngineTable[7].view, Property::Address,
@@ -179,7 +179,7 @@ private:
     bool showPage(int tab, const QByteArray &path)
     {
         const std::string_view name = search::kEngineTable[tab].view;
-        auto *view = qobject_cast<BrowserView *>(m_window->control(name));
+        auto *view = browserView(m_window->control(name));
         if (!view)
             return false;
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);

@@ -9,7 +9,7 @@
 #include "helptext.h"
 #include "mainwindowhandlers.h"
 #include "startup.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "hyperlinkbox.h"
 #include "statusbar.h"
@@ -32,6 +32,7 @@
 #include <QWebEnginePage>
 
 using namespace tarnivo;
+using namespace tarnivo::testing;
 using tarnivo::testing::qs;
 
 namespace {
@@ -198,7 +199,7 @@ private slots:
         // Once the window has painted, every view sets up a page of the program's own profile,
         // which keeps nothing; Qt's own view would make pages of the default, on-the-record one.
         for (std::string_view name : row("选择夹1")->tabs) {
-            auto *view = qobject_cast<BrowserView *>(m_window->control(name));
+            auto *view = browserView(m_window->control(name));
             QVERIFY(view);
             QTRY_VERIFY2_WITH_TIMEOUT(view->hasPage(), name.data(), 30000);
             const QList<QWebEnginePage *> pages = view->findChildren<QWebEnginePage *>();

@@ -9,7 +9,7 @@
 #include "menucommands.h"
 #include "startup.h"
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "hyperlinkbox.h"
 #include "statusbar.h"
@@ -37,6 +37,7 @@
 #include <QWebEngineProfile>
 
 using namespace tarnivo;
+using namespace tarnivo::testing;
 using tarnivo::testing::qs;
 using namespace Qt::StringLiterals;
 using tarnivo::testing::HttpResponse;
@@ -269,7 +270,7 @@ private slots:
     void savingAViewThatLoadedNothingDoesNothing()
     {
         // 一搜 never gets an address in this test: it may have set up its page, but shows none.
-        auto *view = qobject_cast<BrowserView *>(m_window->control("一搜"));
+        auto *view = browserView(m_window->control("一搜"));
         QVERIFY(view->url().isEmpty());
         int prompts = 0;
         WebProfile::setSaveLocationPrompt([&](const QString &, bool) {
@@ -340,8 +341,8 @@ private:
     {
         QStringList state;
         for (const search::EngineRow &row : search::kEngineTable)
-            state << qs(row.view) + u' ' + qobject_cast<BrowserView *>(m_window->control(row.view))->url().toString();
-        state << u"广告 "_s + qobject_cast<BrowserView *>(m_window->control("广告"))->url().toString();
+            state << qs(row.view) + u' ' + browserView(m_window->control(row.view))->url().toString();
+        state << u"广告 "_s + browserView(m_window->control("广告"))->url().toString();
         auto *bar = qobject_cast<StatusBar *>(m_window->control("状态条1"));
         state << bar->partText(0) << bar->partText(1);
         state << u"timer %1"_s.arg(m_window->timer("时钟1")->isActive());
@@ -356,7 +357,7 @@ private:
     void showPage(int tab, const QByteArray &path)
     {
         const std::string_view view = search::kEngineTable[tab].view;
-        auto *browser = qobject_cast<BrowserView *>(m_window->control(view));
+        auto *browser = browserView(m_window->control(view));
         QVERIFY(browser);
         const Text address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + path;
         QSignalSpy loaded(browser, &QWebEngineView::loadFinished);

@@ -7,7 +7,7 @@
 #include "application.h"
 #include "formwindow.h"
 
-#include "browserview.h"
+#include "browserviews.h"
 #include "recordinghttpserver.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ private slots:
             QVERIFY(server.listen());
             server.setResponse("/kept", {200, "text/html; charset=utf-8",
                                          "<html><head><title>kept</title></head><body>kept-page-marker</body></html>"});
-            auto *view = qobject_cast<tarnivo::BrowserView *>(window.control("百度"));
+            auto *view = tarnivo::testing::browserView(window.control("百度"));
             view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/kept");
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("kept"), 15000);
             window.services().setIntProperty("选择夹1", tarnivo::Property::CurrentTab, 0);

@@ -1,8 +1,11 @@
 // The real program, as a user starts and closes it: the window maps, closing it through the
 // window's close request ends the process with exit code 0 and nothing printed about pages or
 // profiles still alive; a normal start and close print nothing at all, unless the user's own
-// logging rules ask; without a display it says so in one line and exits with 1.
+// logging rules ask; without a display it says so in one line and exits with 1. The web engine is
+// not among the libraries the program starts with.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,22 @@ struct Run
     int exitCode = -1;
     QString errors;
 };
+
+// Whether the process has a child: the web engine, once started, runs its helpers as children.
+bool hasChild(qint64 pid)
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The command name may hold spaces and parentheses: the fields start after the last ")".
+        const QByteArray fields = stat.readAll();
+        const QByteArrayList after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after[1].toLongLong() == pid)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -62,13 +81,29 @@ private slots:
         if (!loggingRules.isEmpty())
             environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
         Run run;
-        startAndClose(environment, run, userFlags);
+        // What the user asked to see comes from the web engine, which starts once the window has
+        // painted: the window is closed only once it has.
+        startAndClose(environment, run, userFlags, !expected.isEmpty());
         if (QTest::currentTestFailed())
             return;
         if (expected.isEmpty())
             QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
         else
             QVERIFY2(run.errors.contains(expected), qPrintable(run.errors));
+    }
+
+    // The window maps without waiting for the dynamic loader to take in the web engine (some
+    // 90 libraries in all): the program loads the engine's library only once the window has
+    // painted. Linked into the program, it would be loaded before main() runs.
+    void programDoesNotLinkTheWebEngine()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(TARNIVO_EXECUTABLE)});
+        if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
+            QSKIP("ldd cannot list the program's libraries here");
+        const QByteArray libraries = ldd.readAllStandardOutput();
+        QVERIFY2(libraries.contains("libQt6Widgets"), libraries.constData());
+        QVERIFY2(!libraries.contains("libQt6WebEngine"), libraries.constData());
     }
 
     void withoutDisplayExitsWithOne_data()
@@ -104,13 +139,16 @@ private slots:
     }
 
 private:
-    static void startAndClose(QProcessEnvironment environment, Run &run, const QString &userFlags = {})
+    static void startAndClose(QProcessEnvironment environment, Run &run, const QString &userFlags = {},
+                              bool afterTheEngineStarted = false)
     {
         QProcess program;
         environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), (userFlags + u' ' + kHostRules).trimmed());
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(TARNIVO_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());
+        if (afterTheEngineStarted)
+            QTRY_VERIFY_WITH_TIMEOUT(hasChild(program.processId()), 30000);
 
         const int closed = QProcess::execute(QStringLiteral(TARNIVO_XWINDOW),
                                              {QStringLiteral("close"), QStringLiteral("--timeout"), QStringLiteral("30"),

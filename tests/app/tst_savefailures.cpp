@@ -7,7 +7,7 @@
 
 #include "startup.h"
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "savelocation.h"
 #include "tabcontrol.h"
@@ -95,7 +95,7 @@ private slots:
         WebProfile::setSaveLocationPrompt([this](const QString &, bool) { return m_choice; });
         m_window = &startUp(m_application);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_view = qobject_cast<BrowserView *>(m_window->control("百度"));
+        m_view = browserView(m_window->control("百度"));
         QVERIFY(m_view);
         qobject_cast<TabControl *>(m_window->control("选择夹1"))->setCurrentIndex(0);
         QVERIFY(m_folder.isValid());

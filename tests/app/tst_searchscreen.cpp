@@ -9,6 +9,7 @@
 
 #include "wirefixture.h"
 #include "recordinghttpserver.h"
+#include "browserviews.h"
 
 #include "startup.h"
 #include "application.h"
@@ -78,8 +79,8 @@ private slots:
         m_server.setResponse("/picSearch.php", {200, "text/html; charset=utf-8", markerPage(kPageColour, "网易 PAGE")});
         QVERIFY(openMainWindow(m_application));
         m_client = m_window->clientArea();
-        m_advert = qobject_cast<QWebEngineView *>(m_window->control("广告"));
-        m_page = qobject_cast<QWebEngineView *>(m_window->control("网易"));
+        m_advert = browserView(m_window->control("广告"));
+        m_page = browserView(m_window->control("网易"));
         QVERIFY(m_advert && m_page);
     }
 

@@ -13,7 +13,7 @@
 
 #include "startup.h"
 #include "application.h"
-#include "browserview.h"
+#include "browserviews.h"
 #include "formwindow.h"
 #include "tabcontrol.h"
 #include "viewaddress.h"
@@ -139,7 +139,7 @@ private slots:
     // first search's requests leave at once; nothing is loaded until a search.
     void viewsAreSetUpBeforeTheFirstSearch()
     {
-        const QList<BrowserView *> views = m_window->findChildren<BrowserView *>();
+        const QList<BrowserView *> views = browserViews(m_window);
         QCOMPARE(views.size(), qsizetype(search::kEngineCount + 2));
         for (BrowserView *view : views)
             QTRY_VERIFY2_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0,
@@ -156,7 +156,7 @@ private slots:
     // document stays far below that.
     void renderersShareTheScriptEnginesBuiltIns()
     {
-        for (BrowserView *view : m_window->findChildren<BrowserView *>()) {
+        for (BrowserView *view : browserViews(m_window)) {
             QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0, kLoadTimeout);
             const qint64 kib = ownExecutableKib(view->page()->renderProcessPid());
             if (kib < 0)

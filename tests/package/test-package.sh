@@ -101,6 +101,7 @@ dpkg-deb -x "$deb" "$work_dir/root"
 root=$work_dir/root
 expected=(
     usr/bin/tarnivo
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tarnivo/libtarnivo_web.so"
     "usr/share/applications/$app_id.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -198,6 +199,9 @@ fi
 code=0
 wait "$pid" || code=$?
 [ "$code" -eq 0 ] && ok "the program exited with code 0" || fail "the program exited with code $code"
+# Its own messages start with its name: one would say, for instance, that it could not load the
+# web views' library.
+grep -q '^tarnivo:' "$log" && fail "the program reported a fault" || ok "the program reported no fault"
 if [ "$failures" -ne 0 ] || [ "$code" -ne 0 ]; then
     echo "--- program output ---" >&2
     cat "$log" >&2

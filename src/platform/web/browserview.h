@@ -14,31 +14,27 @@
 // script within a while, the view ends that process and loads the address in a new one.
 
 #include "text.h"
+#include "webmodule.h"
 
 #include <QWebEngineView>
 
-#include <functional>
-
-class QWebEngineProfile;
-
 namespace tarnivo {
 
-// Gives the shared profile, making it on first use: the web engine starts only when it is needed.
-using ProfileSource = std::function<QWebEngineProfile *()>;
-
-class BrowserView final : public QWebEngineView
+class BrowserView final : public QWebEngineView, public ViewEngine
 {
     Q_OBJECT
 public:
     BrowserView(ProfileSource profile, QWidget *parent = nullptr);
 
-    void setAddress(const Text &address);
+    QWidget *widget() override { return this; }
+    void setAddress(const Text &address) override;
+    Text address() const override { return url().toEncoded(); }
     // Code 6 saves the page the view shows; a view with no page has nothing to save.
-    void runCommand(int code);
+    void runCommand(int code) override;
     bool hasPage() const { return m_hasPage; }
     // Makes the view's page and its web contents now, which starts its renderer, without loading
     // anything: its first address then goes out at once.
-    void prepare();
+    void prepare() override;
 
 protected:
     // Qt's view makes a page of the default profile when it is first shown or hidden; until

@@ -1,0 +1,30 @@
+// The library's one entry point, found by name when the program loads it.
+
+#include "browserview.h"
+#include "webmodule.h"
+#include "webprofile.h"
+
+#include <QtGlobal>
+
+namespace {
+
+tarnivo::ViewEngine *makeView(QWidget *parent, tarnivo::ProfileSource profile)
+{
+    return new tarnivo::BrowserView(std::move(profile), parent);
+}
+
+QObject *makeProfile(QWebEngineProfile **profile)
+{
+    auto *made = new tarnivo::WebProfile;
+    *profile = made->profile();
+    return made;
+}
+
+constexpr tarnivo::WebModule kModule{makeView, makeProfile};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const tarnivo::WebModule *tarnivo_web_module()
+{
+    return &kModule;
+}

@@ -1,0 +1,61 @@
+#include "webmodule.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+
+#include <dlfcn.h>
+
+namespace tarnivo {
+
+namespace {
+
+constexpr char kEntryPoint[] = "tarnivo_web_module";
+
+using Entry = const WebModule *(*)();
+
+const WebModule *g_module = nullptr;
+bool g_tried = false;
+
+const WebModule *load()
+{
+    // A program (a test) that links the library has the entry point already; loading the same
+    // library again from another path would make a second engine.
+    if (auto entry = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, kEntryPoint)))
+        return entry();
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/" TARNIVO_WEB_MODULE_PATH);
+    void *library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "tarnivo: the browser views cannot work: %s\n", dlerror());
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<Entry>(dlsym(library, kEntryPoint));
+    if (!entry) {
+        std::fprintf(stderr, "tarnivo: the browser views cannot work: %s has no %s\n",
+                     QFile::encodeName(path).constData(), kEntryPoint);
+        return nullptr;
+    }
+    // Never unloaded: the engine's threads and its exit handlers live in it until the end.
+    return entry();
+}
+
+} // namespace
+
+const WebModule *webModule()
+{
+    if (!g_tried) {
+        g_tried = true;
+        g_module = load();
+    }
+    return g_module;
+}
+
+bool webModuleLoaded()
+{
+    return g_module != nullptr;
+}
+
+} // namespace tarnivo

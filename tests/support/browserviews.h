@@ -1,0 +1,30 @@
+#pragma once
+// The engine's view that a browser-view control holds, made now where the program has not made
+// it yet (it does once the window has painted, or when a view is first needed).
+
+#include "browserview.h"
+#include "viewslot.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace tarnivo::testing {
+
+inline BrowserView *browserView(QWidget *control)
+{
+    auto *slot = qobject_cast<ViewSlot *>(control);
+    return slot ? qobject_cast<BrowserView *>(slot->view()) : nullptr;
+}
+
+// The views of the controls among `parent`'s children (only its direct children, or all).
+inline QList<BrowserView *> browserViews(const QWidget *parent,
+                                         Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    QList<BrowserView *> views;
+    for (ViewSlot *slot : parent->findChildren<ViewSlot *>(options))
+        if (BrowserView *view = browserView(slot))
+            views.append(view);
+    return views;
+}
+
+} // namespace tarnivo::testing
