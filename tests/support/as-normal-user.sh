@@ -9,10 +9,11 @@
 # user (setpriv), in a mount namespace of its own (unshare) in which the password and group
 # databases name that user with the temporary home folder: programs that find the home folder
 # through the password database (Mesa does) find that one too. The X display's access cookie is
-# copied for the user; the command is copied to a place the user can read when its own folder is
-# closed to other users. The environment is a new session's: the display, the locale, Qt's and
-# the tests' variables, nothing of root's own (no XDG folders, no QTWEBENGINE_DISABLE_SANDBOX),
-# and a session bus of its own, as a desktop session has (dbus-run-session). As a normal user
+# copied for the user; the command (with the libraries of our own it links) is copied to a place
+# the user can read when its own folder is closed to other users. The environment is a new
+# session's: the display, the locale, Qt's and the tests' variables, nothing of root's own (no XDG
+# folders, no QTWEBENGINE_DISABLE_SANDBOX), and a session bus of its own, as a desktop session has
+# (dbus-run-session). As a normal user
 # already, only the home folder and the bus are new.
 set -euo pipefail
 
@@ -81,6 +82,14 @@ else
     as_user=(setpriv --reuid="$user_id" --regid="$user_id" --clear-groups)
     if ! "${as_user[@]}" test -x "$command"; then
         mkdir -m 755 "$base/bin"
+        # The libraries of our own it links (the web views' library, in the build tree) are as
+        # closed to the user as the command: they go beside it, where the loader finds them first.
+        while read -r library; do
+            if ! "${as_user[@]}" test -r "$library"; then
+                cp "$library" "$base/bin/"
+                session+=(LD_LIBRARY_PATH="$base/bin")
+            fi
+        done < <(ldd "$command" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
         cp "$command" "$base/bin/"
         command=$base/bin/$(basename "$command")
     fi
