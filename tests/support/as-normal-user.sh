@@ -13,8 +13,7 @@
 # the user can read when its own folder is closed to other users. The environment is a new
 # session's: the display, the locale, Qt's and the tests' variables, nothing of root's own (no XDG
 # folders, no QTWEBENGINE_DISABLE_SANDBOX), and a session bus of its own, as a desktop session has
-# (dbus-run-session). As a normal user
-# already, only the home folder and the bus are new.
+# (dbus-run-session). As a normal user already, only the home folder and the bus are new.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
