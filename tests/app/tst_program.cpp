@@ -4,8 +4,8 @@
 // logging rules ask; without a display it says so in one line and exits with 1. The web engine is
 // not among the libraries the program starts with.
 
-#include <QDir>
-#include <QFile>
+#include "childprocesses.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,22 +19,6 @@ struct Run
     int exitCode = -1;
     QString errors;
 };
-
-// Whether the process has a child: the web engine, once started, runs its helpers as children.
-bool hasChild(qint64 pid)
-{
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // The command name may hold spaces and parentheses: the fields start after the last ")".
-        const QByteArray fields = stat.readAll();
-        const QByteArrayList after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
-        if (after.size() > 1 && after[1].toLongLong() == pid)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -148,7 +132,7 @@ private:
         program.start(QStringLiteral(TARNIVO_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());
         if (afterTheEngineStarted)
-            QTRY_VERIFY_WITH_TIMEOUT(hasChild(program.processId()), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!tarnivo::testing::childProcesses(program.processId()).isEmpty(), 30000);
 
         const int closed = QProcess::execute(QStringLiteral(TARNIVO_XWINDOW),
                                              {QStringLiteral("close"), QStringLiteral("--timeout"), QStringLiteral("30"),

@@ -10,6 +10,7 @@
 #include "wirefixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
+#include "childprocesses.h"
 
 #include "startup.h"
 #include "application.h"
@@ -19,7 +20,6 @@
 #include "viewaddress.h"
 #include "enginetable.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -87,16 +87,9 @@ qint64 ownExecutableKib(qint64 pid)
 int childrenWith(const QByteArray &flag)
 {
     int found = 0;
-    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        QFile stat(u"/proc/%1/stat"_s.arg(entry));
-        QFile commandLine(u"/proc/%1/cmdline"_s.arg(entry));
-        if (!stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
-            continue;
-        // The command name may hold spaces and parentheses: the fields start after the last ")".
-        const QByteArray fields = stat.readAll();
-        const QByteArrayList after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
-        if (after.size() > 1 && after[1].toLongLong() == QCoreApplication::applicationPid()
-            && commandLine.readAll().split('\0').contains(flag))
+    for (qint64 child : childProcesses(QCoreApplication::applicationPid())) {
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(child));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().split('\0').contains(flag))
             ++found;
     }
     return found;
