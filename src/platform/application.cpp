@@ -351,11 +351,12 @@ FormWindow &Application::createStartWindow(const WindowDefinition &definition,
     m_startWindow->show();
     m_startWindow->runCreationHandler();
     // The web engine's library is loaded, and the engine started, once the window has painted:
-    // the window shows without waiting for either. Then every view sets up its page, one view per pass of the event loop so that keys typed
-    // meanwhile are not held up. Setting up a page's web contents starts its renderer, and that is
-    // most of what a first search would otherwise do between the click and its requests. Nothing is
-    // started that the first search would not start: 按钮2 stays disabled until the first 全搜 has
-    // completed, so the first search loads every view.
+    // the window shows without waiting for either. Then every view sets up its page, one view per
+    // pass of the event loop so that keys typed meanwhile are not held up. Setting up a page's web
+    // contents starts its renderer, and that is most of what a first search would otherwise do
+    // between the click and its requests. Nothing is started that the first search would not
+    // start: 按钮2 stays disabled until the first 全搜 has completed, so the first search loads
+    // every view.
     new AfterFirstPaint(m_startWindow.get(), [this] {
         profile();
         QList<QPointer<ViewSlot>> views;

@@ -28,7 +28,6 @@ public:
     void prepare();
     // The engine's view, made now if it is not made yet; nullptr where the library cannot load.
     QWidget *view();
-    QWidget *viewIfMade() const { return m_engine ? m_engine->widget() : nullptr; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -17,9 +17,6 @@ constexpr char kEntryPoint[] = "tarnivo_web_module";
 
 using Entry = const WebModule *(*)();
 
-const WebModule *g_module = nullptr;
-bool g_tried = false;
-
 const WebModule *load()
 {
     // A program (a test) that links the library has the entry point already; loading the same
@@ -46,16 +43,8 @@ const WebModule *load()
 
 const WebModule *webModule()
 {
-    if (!g_tried) {
-        g_tried = true;
-        g_module = load();
-    }
-    return g_module;
-}
-
-bool webModuleLoaded()
-{
-    return g_module != nullptr;
+    static const WebModule *const module = load();
+    return module;
 }
 
 } // namespace tarnivo

@@ -44,7 +44,5 @@ struct WebModule
 // The library, loaded on the first call. nullptr when it cannot be loaded (one line on stderr
 // says why): the views then stay empty.
 const WebModule *webModule();
-// Whether the library is loaded already; asking does not load it.
-bool webModuleLoaded();
 
 } // namespace tarnivo

@@ -23,13 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
