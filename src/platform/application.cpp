@@ -78,6 +78,51 @@ QByteArray scriptEngineChromiumFlags(const QByteArray &userFlags)
     return QByteArrayLiteral("--js-flags=--no-short-builtin-calls");
 }
 
+QByteArray chromiumFlagValue(const QByteArray &userFlags, QByteArrayView name)
+{
+    QByteArray value;
+    for (QByteArray flag : userFlags.simplified().split(' ')) {
+        while (flag.startsWith('-'))
+            flag.remove(0, 1);
+        const qsizetype equals = flag.indexOf('=');
+        if (equals >= 0 && QByteArrayView(flag).first(equals) == name)
+            value = flag.mid(equals + 1);
+    }
+    return value;
+}
+
+namespace {
+
+// Whether a list of Chromium features ("A,*B,C<Trial,D:param/value") names this one.
+bool featureListed(const QByteArray &list, QByteArrayView feature)
+{
+    for (QByteArrayView entry : list.split(',')) {
+        if (entry.startsWith('*'))
+            entry = entry.sliced(1);
+        for (char end : {'<', ':'})
+            if (const qsizetype at = entry.indexOf(end); at >= 0)
+                entry = entry.first(at);
+        if (entry.trimmed() == feature)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray fontCacheChromiumFlags(const QByteArray &userFlags)
+{
+    // Blink opens a page's font face anew for every size of text set in it, and each opening holds
+    // the face's tables in the page's process: 1 MiB for a large CJK face such as Noto Sans CJK,
+    // for each size of Chinese text on the page. Without the size in its key, the sizes share one.
+    constexpr QByteArrayView kFeature = "FontCacheNoSizeInKey";
+    const QByteArray enabled = chromiumFlagValue(userFlags, "enable-features");
+    if (featureListed(enabled, kFeature) || featureListed(chromiumFlagValue(userFlags, "disable-features"), kFeature))
+        return {};
+    // Chromium reads one --enable-features, the last: the user's features go on in ours.
+    return "--enable-features=" + (enabled.isEmpty() ? QByteArray() : enabled + ',') + kFeature.toByteArray();
+}
+
 namespace {
 
 // Qt WebEngine's dump of its set-up at every start, and what pages write to their consoles
@@ -295,6 +340,7 @@ Application::Application(int &argc, char **argv)
         ownFlags = combinedChromiumFlags(ownFlags, kQuietChromiumLog);
     ownFlags = combinedChromiumFlags(ownFlags, setUpDrawing(userFlags));
     ownFlags = combinedChromiumFlags(ownFlags, scriptEngineChromiumFlags(userFlags));
+    ownFlags = combinedChromiumFlags(ownFlags, fontCacheChromiumFlags(userFlags));
     ownFlags = combinedChromiumFlags(ownFlags, kOneZygote);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(userFlags, ownFlags));
     QLoggingCategory::setFilterRules(QString::fromLatin1(kQuietLoggingRules));

@@ -30,8 +30,13 @@ QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &
 bool chromiumFlagGiven(const QByteArray &userFlags, std::initializer_list<QByteArrayView> names);
 // Whether the user's own Chromium flags ask for Chromium's log; otherwise it is kept off stderr.
 bool chromiumLoggingAsked(const QByteArray &userFlags);
+// The value of the last of the user's own Chromium flags of this name, empty where none has one.
+QByteArray chromiumFlagValue(const QByteArray &userFlags, QByteArrayView name);
 // The script engine's flags the program sets, none where the user set --js-flags.
 QByteArray scriptEngineChromiumFlags(const QByteArray &userFlags);
+// The feature that lets a page's text of one face share that face at every size, added to the
+// user's own --enable-features; none where the user enabled or disabled it.
+QByteArray fontCacheChromiumFlags(const QByteArray &userFlags);
 
 class Application final
 {

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +82,30 @@ qint64 ownExecutableKib(qint64 pid)
             total += fields[1].toLongLong();
     }
     return total;
+}
+
+// KiB of a process's memory that it alone has written (its heaps, the tables of the fonts it
+// opened); -1 where its maps cannot be read (a sandboxed renderer of a normal user's run).
+qint64 privateDirtyKib(qint64 pid)
+{
+    QFile rollup(u"/proc/%1/smaps_rollup"_s.arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith("Private_Dirty:"))
+            return line.mid(14).simplified().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A page of Chinese text in the one sans-serif face at each of these pixel sizes, laid out by its
+// script before it ends loading.
+QByteArray chineseTextPage(std::initializer_list<int> pixelSizes)
+{
+    QByteArray body;
+    for (int size : pixelSizes)
+        body += "<p style=\"font:" + QByteArray::number(size) + "px sans-serif\">中文字体大小不同，字形相同</p>";
+    return "<!DOCTYPE html><html lang=\"zh-CN\"><meta charset=\"utf-8\"><body>" + body
+        + "<script>document.body.offsetHeight</script></body></html>";
 }
 
 // The program's own processes whose command line holds the flag.
@@ -156,6 +181,36 @@ private slots:
                 QSKIP("a renderer's memory map cannot be read (sandboxed)");
             QVERIFY2(kib < 1024, qPrintable(u"%1: %2 KiB"_s.arg(view->objectName()).arg(kib)));
         }
+    }
+
+    // Text of one face at many sizes opens that face once in the page's process: a large CJK face
+    // holds 1 MiB of tables there for each time it is opened, and a results page sets its Chinese
+    // text at half a dozen sizes.
+    void textOfOneFaceSharesItAtEverySize()
+    {
+        const QList<BrowserView *> views = browserViews(m_window);
+        QVERIFY(views.size() >= 2);
+        m_server.setResponse("/one-size", {200, "text/html; charset=utf-8", chineseTextPage({16, 16, 16, 16, 16, 16, 16, 16})});
+        m_server.setResponse("/eight-sizes", {200, "text/html; charset=utf-8", chineseTextPage({11, 13, 16, 19, 22, 26, 31, 37})});
+        const std::pair<BrowserView *, const char *> pages[] = {{views[0], "http://fonts-one.test/one-size"},
+                                                                {views[1], "http://fonts-eight.test/eight-sizes"}};
+        qint64 kib[2] = {};
+        for (int index = 0; index < 2; ++index) {
+            BrowserView *view = pages[index].first;
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0, kLoadTimeout);
+            QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+            view->setUrl(QUrl(QString::fromLatin1(pages[index].second)));
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kLoadTimeout);
+            QVERIFY(loaded.first().first().toBool());
+        }
+        QTest::qWait(kQuietTime);
+        for (int index = 0; index < 2; ++index) {
+            kib[index] = privateDirtyKib(pages[index].first->page()->renderProcessPid());
+            if (kib[index] < 0)
+                QSKIP("a renderer's memory map cannot be read (sandboxed)");
+        }
+        // Seven more openings of Noto Sans CJK would be some 7 MiB.
+        QVERIFY2(kib[1] - kib[0] < 2048, qPrintable(u"one size: %1 KiB, eight sizes: %2 KiB"_s.arg(kib[0]).arg(kib[1])));
     }
 
     // One zygote forks the page processes. The program has no use for the second one Chromium

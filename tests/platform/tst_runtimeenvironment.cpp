@@ -91,6 +91,32 @@ private slots:
         QCOMPARE(tarnivo::scriptEngineChromiumFlags(user), own);
     }
 
+    // The font-cache feature joins the user's own --enable-features (Chromium reads only the last
+    // one, which would be the program's), unless the user enabled or disabled it.
+    void fontCacheFeatureJoinsTheUsers_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("own");
+        const QByteArray ours("--enable-features=FontCacheNoSizeInKey");
+        QTest::newRow("none") << QByteArray() << ours;
+        QTest::newRow("other flags") << QByteArray("--no-sandbox --enable-featuresx=A") << ours;
+        QTest::newRow("user's features") << QByteArray("--enable-features=A,B<Trial --no-sandbox")
+                                         << QByteArray("--enable-features=A,B<Trial,FontCacheNoSizeInKey");
+        QTest::newRow("user's last list counts") << QByteArray("--enable-features=A -enable-features=B")
+                                                 << QByteArray("--enable-features=B,FontCacheNoSizeInKey");
+        QTest::newRow("user enabled it") << QByteArray("--enable-features=A,*FontCacheNoSizeInKey:x/1") << QByteArray();
+        QTest::newRow("user disabled it") << QByteArray("--disable-features=FontCacheNoSizeInKey<Study") << QByteArray();
+        QTest::newRow("a feature only alike") << QByteArray("--disable-features=FontCacheNoSizeInKeyX,XFontCacheNoSizeInKey")
+                                              << ours;
+    }
+
+    void fontCacheFeatureJoinsTheUsers()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, own);
+        QCOMPARE(tarnivo::fontCacheChromiumFlags(user), own);
+    }
+
     // Chromium's own pages in Chinese, unless the user named a language of their own.
     void chromiumLanguageYieldsToTheUsers_data()
     {
