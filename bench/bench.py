@@ -20,8 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from report import report  # noqa: E402
-from runners import (anchor_pass, log, run_chromium_pages, run_chromium_startup, run_program,  # noqa: E402
-                     start_xvfb)
+from runners import (anchor_pass, log, run_chromium_pages, run_chromium_startup, run_engine_floor,  # noqa: E402
+                     run_program, start_xvfb)
 from server import Handler, Server  # noqa: E402
 from sites import PAGES  # noqa: E402
 
@@ -31,6 +31,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--xwindow", required=True, help="tests/support's tarnivo_xwindow")
     parser.add_argument("--layout-benchmark", required=True)
+    parser.add_argument("--engine-floor", help="tests/support's tarnivo_enginefloor: Qt WebEngine alone, "
+                        "given the eleven addresses, beside the program's click-to-wire")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--chromium-page-runs", type=int, default=3)
@@ -66,6 +68,10 @@ def main():
         if program[0]["targets"] != expected:
             log("warning: the program's addresses differ from bench/sites.py's:\n  %s\n  %s"
                 % (program[0]["targets"], expected))
+        floor = []
+        if args.engine_floor:
+            log("Qt WebEngine alone: one warm-up run, then %d" % args.runs)
+            floor = run_engine_floor(args, program_env, args.runs, logdir)
         chromium_start = chromium_pages = []
         if not args.program_only:
             log("Chromium (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
@@ -82,7 +88,7 @@ def main():
         else:
             log(f"the programs' output is in {logdir}")
 
-    report(args, version, program, chromium_start, chromium_pages, passes)
+    report(args, version, program, chromium_start, chromium_pages, passes, floor)
 
 
 if __name__ == "__main__":

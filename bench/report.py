@@ -13,7 +13,7 @@ def median(results, key):
     return statistics.median(values) if values else None
 
 
-def report(args, version, program, chromium_start, chromium_pages, passes):
+def report(args, version, program, chromium_start, chromium_pages, passes, floor=()):
     def fmt(value):
         return "n/a" if value is None else f"{value:.2f}" if value < 10 else f"{value:.1f}" if value < 100 \
             else f"{value:.0f}"
@@ -71,6 +71,7 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
         values = [r["click_to_page"][name] for r in program if name in r.get("click_to_page", {})]
         row(f"  按钮1 -> {name}, ms", statistics.median(values) if values else None, None)
     row("  按钮1 once more, the views set up -> 11th request, ms", median(program, "again_to_wire"), None)
+    row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(floor, "set_to_wire"), None)
     row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
     row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
     row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms", settled,
@@ -111,6 +112,9 @@ def report(args, version, program, chromium_start, chromium_pages, passes):
           % (", ".join(f"{r['mapped']:.0f}" for r in program), ", ".join(f"{r['click_to_wire']:.1f}" for r in program),
              ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in program),
              ", ".join(f"{r['pss_kib'] / 1024:.0f}" for r in program)))
+    if floor:
+        print("Qt WebEngine alone runs: 11th request %s ms after the first address was set"
+              % ", ".join(f"{r['set_to_wire']:.1f}" for r in floor))
     if chromium_start:
         print("Chromium runs: window %s ms; counted once %s MiB; PSS %s MiB"
               % (", ".join(f"{r['mapped']:.0f}" for r in chromium_start),

@@ -13,6 +13,7 @@ tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" python3 xvfb xauth libxcb
     chromium
 build=${TARNIVO_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tarnivo_xwindow tst_anchorpassbenchmark >/dev/null
+cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tarnivo_xwindow tarnivo_enginefloor tst_anchorpassbenchmark >/dev/null
 exec python3 bench/bench.py --program "$build/src/app/tarnivo" --xwindow "$build/tests/support/tarnivo_xwindow" \
-    --layout-benchmark "$build/tests/layout/tst_anchorpassbenchmark" --chromium chromium "$@"
+    --layout-benchmark "$build/tests/layout/tst_anchorpassbenchmark" \
+    --engine-floor "$build/tests/support/tarnivo_enginefloor" --chromium chromium "$@"

@@ -199,6 +199,38 @@ def run_chromium_pages(args, env, runs, logdir, port):
     return results
 
 
+def run_engine_floor(args, env, runs, logdir):
+    """Qt WebEngine alone given the eleven addresses in one go (tests/support's
+    tarnivo_enginefloor, with the program's profile and flags): how long the engine itself takes
+    from the first address set to the 11th request, the floor under the program's click-to-wire."""
+    addresses = [address for _, _, _, address in PAGES]
+    results = []
+    for run in range(runs + 1):  # the first run only warms the file cache
+        RECORDER.clear()
+        with open(os.path.join(logdir, f"enginefloor-{run}.log"), "w") as errors:
+            process = subprocess.Popen([args.engine_floor] + addresses, env=env, stdout=subprocess.PIPE,
+                                       stderr=errors, text=True)
+        try:
+            fields = process.stdout.readline().split()  # "set T0 MS"
+            if len(fields) != 3 or fields[0] != "set":
+                raise RuntimeError(f"{args.engine_floor} set no addresses (log: {errors.name})")
+            start, setting = float(fields[1]), float(fields[2])
+            pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
+                page_requests(RECORDER.snapshot())), 20)
+            if not pages:
+                raise RuntimeError(f"{args.engine_floor}: {len(page_requests(RECORDER.snapshot()))} of the "
+                                   f"{len(PAGES)} pages were asked for")
+        finally:
+            finish(process.pid, process_tree(process.pid))
+            process.stdout.close()
+            process.wait()
+        if run > 0:
+            results.append({"set_to_wire": (max(pages.values()) - start) * 1000, "setting": setting})
+            log(f"  Qt WebEngine alone run {run}: addresses set in {setting:.1f} ms, "
+                f"11th request {results[-1]['set_to_wire']:.1f} ms after the first was set")
+    return results
+
+
 def anchor_pass(executable):
     out = subprocess.run([executable, "-minimumtotal", "500"], capture_output=True, text=True,
                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))

@@ -1,0 +1,83 @@
+// Qt WebEngine alone on the way from an address to the wire, for the benchmark: eleven plain views
+// on the program's profile, with the program's Chromium flags and drawing, each set up as the
+// program sets up its views (page made, renderer started, nothing loaded), then given the
+// addresses on the command line one after another in one pass of the event loop, as 全搜 does.
+//
+//   tarnivo_enginefloor ADDRESS...
+//
+// Prints "set T0 MS" once the addresses are set: T0 the time the first was set (CLOCK_MONOTONIC,
+// seconds), MS how long setting them all took. It ends by itself a few seconds later. What the
+// benchmark's server records against T0 is the engine's own share of the click-to-wire time.
+#include "application.h"
+
+#include <QCoreApplication>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kSetUpTimeoutMs = 30000;
+constexpr int kQuietMs = 1000;     // after the last renderer has started
+constexpr int kLingerMs = 5000;    // after the addresses are set, for the pages to be asked for
+const QSize kViewSize(508, 294);   // a tab page of the main window
+
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    tarnivo::Application application(argc, argv);
+    QStringList addresses = QCoreApplication::arguments().mid(1);
+    if (addresses.isEmpty()) {
+        std::fprintf(stderr, "usage: tarnivo_enginefloor ADDRESS...\n");
+        return 2;
+    }
+    QStackedWidget stack;
+    stack.resize(kViewSize);
+    QList<QWebEngineView *> views;
+    for (qsizetype index = 0; index < addresses.size(); ++index) {
+        auto *view = new QWebEngineView;
+        view->setPage(new QWebEnginePage(application.profile(), view));
+        stack.addWidget(view);
+        views.append(view);
+    }
+    stack.show();
+    for (QWebEngineView *view : views)
+        view->page()->toPlainText([](const QString &) {});
+
+    QTimer poll;
+    QTimer::singleShot(kSetUpTimeoutMs, [] {
+        std::fprintf(stderr, "tarnivo_enginefloor: the views' renderers did not start\n");
+        QCoreApplication::exit(1);
+    });
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWebEngineView *view : views)
+            if (view->page()->renderProcessPid() <= 0)
+                return;
+        poll.stop();
+        QTimer::singleShot(kQuietMs, [&] {
+            const double start = monotonicSeconds();
+            for (qsizetype index = 0; index < views.size(); ++index)
+                views[index]->setUrl(QUrl(addresses[index]));
+            std::printf("set %.6f %.2f\n", start, (monotonicSeconds() - start) * 1000);
+            std::fflush(stdout);
+            QTimer::singleShot(kLingerMs, [] { QCoreApplication::exit(0); });
+        });
+    });
+    poll.start(20);
+    const int code = QCoreApplication::exec();
+    // The views go before the profile, as in the program.
+    qDeleteAll(views);
+    return code;
+}
