@@ -48,17 +48,34 @@ QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &
     return user + ' ' + own;
 }
 
-bool chromiumFlagGiven(const QByteArray &userFlags, std::initializer_list<QByteArrayView> names)
+namespace {
+
+struct ChromiumFlag {
+    QByteArray name;   // without its dashes
+    QByteArray value;  // after the first "="; empty where it has none
+};
+
+// The user's flags one by one, split as Qt WebEngine splits them where no value is quoted.
+QList<ChromiumFlag> chromiumFlags(const QByteArray &userFlags)
 {
+    QList<ChromiumFlag> flags;
     for (QByteArray flag : userFlags.simplified().split(' ')) {
         while (flag.startsWith('-'))
             flag.remove(0, 1);
         const qsizetype equals = flag.indexOf('=');
-        const QByteArray name = equals < 0 ? flag : flag.left(equals);
-        if (std::find(names.begin(), names.end(), name) != names.end())
-            return true;
+        flags.append(equals < 0 ? ChromiumFlag{flag, {}} : ChromiumFlag{flag.left(equals), flag.mid(equals + 1)});
     }
-    return false;
+    return flags;
+}
+
+} // namespace
+
+bool chromiumFlagGiven(const QByteArray &userFlags, std::initializer_list<QByteArrayView> names)
+{
+    const QList<ChromiumFlag> flags = chromiumFlags(userFlags);
+    return std::any_of(flags.begin(), flags.end(), [names](const ChromiumFlag &flag) {
+        return std::find(names.begin(), names.end(), flag.name) != names.end();
+    });
 }
 
 bool chromiumLoggingAsked(const QByteArray &userFlags)
@@ -81,13 +98,9 @@ QByteArray scriptEngineChromiumFlags(const QByteArray &userFlags)
 QByteArray chromiumFlagValue(const QByteArray &userFlags, QByteArrayView name)
 {
     QByteArray value;
-    for (QByteArray flag : userFlags.simplified().split(' ')) {
-        while (flag.startsWith('-'))
-            flag.remove(0, 1);
-        const qsizetype equals = flag.indexOf('=');
-        if (equals >= 0 && QByteArrayView(flag).first(equals) == name)
-            value = flag.mid(equals + 1);
-    }
+    for (const ChromiumFlag &flag : chromiumFlags(userFlags))
+        if (flag.name == name)
+            value = flag.value;
     return value;
 }
 
