@@ -23,16 +23,16 @@ const WebModule *load()
     // library again from another path would make a second engine.
     if (auto entry = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, kEntryPoint)))
         return entry();
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/" TARNIVO_WEB_MODULE_PATH);
-    void *library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QByteArray path =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/" TARNIVO_WEB_MODULE_PATH));
+    void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "tarnivo: the browser views cannot work: %s\n", dlerror());
         return nullptr;
     }
     auto entry = reinterpret_cast<Entry>(dlsym(library, kEntryPoint));
     if (!entry) {
-        std::fprintf(stderr, "tarnivo: the browser views cannot work: %s has no %s\n",
-                     QFile::encodeName(path).constData(), kEntryPoint);
+        std::fprintf(stderr, "tarnivo: the browser views cannot work: %s has no %s\n", path.constData(), kEntryPoint);
         return nullptr;
     }
     // Never unloaded: the engine's threads and its exit handlers live in it until the end.

@@ -132,10 +132,7 @@ private:
     // Every view on a tab page, one per tab.
     QList<BrowserView *> tabViews() const
     {
-        QList<BrowserView *> views;
-        for (BrowserView *view : browserViews(m_tabs, Qt::FindDirectChildrenOnly))
-            views.append(view);
-        return views;
+        return browserViews(m_tabs, Qt::FindDirectChildrenOnly);
     }
 
     BrowserView *currentView() const

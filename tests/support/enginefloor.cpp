@@ -6,8 +6,8 @@
 //
 //   tarnivo_enginefloor ADDRESS...
 //
-// Prints "set T0 MS" once the addresses are set: T0 the time the first was set (CLOCK_MONOTONIC,
-// seconds), MS how long setting them all took. It ends by itself a few seconds later. What the
+// Prints "set T0 MS" once the addresses are set: T0 the time the first was set (seconds on the
+// monotonic clock, the one Python's time.monotonic() reads), MS how long setting them all took. It ends by itself a few seconds later. What the
 // benchmark's server records against T0 is the engine's own share of the click-to-wire time.
 #include "application.h"
 
@@ -17,8 +17,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -29,9 +29,7 @@ const QSize kViewSize(508, 294);   // a tab page of the main window
 
 double monotonicSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
