@@ -13,6 +13,12 @@ def median(results, key):
     return statistics.median(values) if values else None
 
 
+def median_spent(results, key, thread):
+    """The median of what one thread spent on a CPU, from the runs' {thread: ms} under key."""
+    values = [r[key][thread] for r in results if r.get(key) and thread in r[key]]
+    return statistics.median(values) if values else None
+
+
 def report(args, version, program, chromium_start, chromium_pages, passes, floor=()):
     def fmt(value):
         return "n/a" if value is None else f"{value:.2f}" if value < 10 else f"{value:.1f}" if value < 100 \
@@ -67,11 +73,16 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     row("  before the click: processes", median(program, "before_click_processes"), None)
     row("click-to-wire: 按钮1 -> 11th page request, ms", wire, None, f"<= 30 ms   {verdict(wire <= 30)}")
     row("  the same, as the server parsed it, ms", median(program, "click_to_parsed"), None)
+    row("  of it on a CPU: the browser's main thread, ms", median_spent(program, "click_cpu", "main"), None)
+    row("  of it on a CPU: the browser's network thread, ms", median_spent(program, "click_cpu", "NetworkService"),
+        None)
     for name, _, _, _ in PAGES:
         values = [r["click_to_page"][name] for r in program if name in r.get("click_to_page", {})]
         row(f"  按钮1 -> {name}, ms", statistics.median(values) if values else None, None)
     row("  按钮1 once more, the views set up -> 11th request, ms", median(program, "again_to_wire"), None)
     row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(floor, "set_to_wire"), None)
+    row("    of it on a CPU: the main thread, ms", median_spent(floor, "set_cpu", "main"), None)
+    row("    of it on a CPU: the network thread, ms", median_spent(floor, "set_cpu", "NetworkService"), None)
     row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
     row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
     row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms", settled,

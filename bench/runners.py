@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import time
 
-from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings, memory_by_kind,
-                     pages_by_process, process_tree, pss_kib, strays, wait_until)
+from measure import (SETTLED_AFTER, ThreadClock, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings,
+                     memory_by_kind, pages_by_process, process_tree, pss_kib, strays, wait_until)
 from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
 from sites import PAGES
 
@@ -21,6 +21,7 @@ SETTLE = 2.0                      # after the last request of the pages, before 
 COMPLETION = 3.0                  # 全搜 declares the search finished this long after the click
 QUIET_MS = 500                    # start-up ends when the main thread has been idle this long
 CLICK_DELAY = 1.0                 # a user's first click comes a while after the window is idle
+CLICK_THREADS = ("NetworkService",)  # besides the main thread: the engine's network stack, in the browser process
 CHROMIUM_FLAGS = ["--no-first-run", "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--disable-quic"]
 
@@ -54,6 +55,14 @@ def click_search_all(args, env, x, y):
     return float(out.stdout.strip()), pages
 
 
+def on_cpu(spent):
+    """For a run's line: what the main and the network thread spent on a CPU on the way to the wire."""
+    if not spent:
+        return ""
+    return f" (on a CPU: main thread {spent['main']:.1f} ms" + (
+        f", network thread {spent['NetworkService']:.1f} ms)" if "NetworkService" in spent else ")")
+
+
 def run_program(args, env, runs, logdir):
     client = Client(args, env)
     results = []
@@ -69,13 +78,18 @@ def run_program(args, env, runs, logdir):
         result["before_click_kib"] = pss_kib(process_tree(pid))
         result["before_click_distinct_kib"] = distinct_kib(process_tree(pid))
         result["before_click_processes"] = len(process_tree(pid))
-        clicked, pages = click_search_all(args, env, x, y)
+        clock = ThreadClock(pid, CLICK_THREADS)
+        try:
+            clicked, pages = click_search_all(args, env, x, y)
+        finally:
+            clock.stop()
         if not pages:
             seen = page_requests(RECORDER.snapshot())
             finish(pid, process_tree(pid))
             raise RuntimeError(f"Tarnivo requested {len(seen)} of the {len(PAGES)} pages after the click "
                                f"at ({x}, {y}): {sorted(seen)}")
         result["click_to_wire"] = (max(pages.values()) - clicked) * 1000
+        result["click_cpu"] = clock.spent_ms(clicked, max(pages.values()))
         result["click_to_parsed"] = (max(page_requests(RECORDER.snapshot(), "parsed").values()) - clicked) * 1000
         result["click_to_first"] = (min(pages.values()) - clicked) * 1000
         result["click_to_page"] = {name: (arrived - clicked) * 1000 for name, arrived in pages.items()}
@@ -113,7 +127,8 @@ def run_program(args, env, runs, logdir):
         if run > 0:
             results.append(result)
             log(f"  Tarnivo run {run}: window {result['mapped']:.0f} ms, idle {result['idle']:.0f} ms, "
-                f"click-to-wire {result['click_to_wire']:.1f} ms, all loaded {result['load']:.0f} ms, "
+                f"click-to-wire {result['click_to_wire']:.1f} ms{on_cpu(result['click_cpu'])}, "
+                f"all loaded {result['load']:.0f} ms, "
                 f"{result['pss_kib'] / 1024:.0f} MiB in {result['processes']} processes")
     return results
 
@@ -210,7 +225,11 @@ def run_engine_floor(args, env, runs, logdir):
         with open(os.path.join(logdir, f"enginefloor-{run}.log"), "w") as errors:
             process = subprocess.Popen([args.engine_floor] + addresses, env=env, stdout=subprocess.PIPE,
                                        stderr=errors, text=True)
+        clock = None
         try:
+            if process.stdout.readline().strip() != "ready":
+                raise RuntimeError(f"{args.engine_floor}: the views' renderers did not start (log: {errors.name})")
+            clock = ThreadClock(process.pid, CLICK_THREADS)
             fields = process.stdout.readline().split()  # "set T0 MS"
             if len(fields) != 3 or fields[0] != "set":
                 raise RuntimeError(f"{args.engine_floor} set no addresses (log: {errors.name})")
@@ -221,13 +240,17 @@ def run_engine_floor(args, env, runs, logdir):
                 raise RuntimeError(f"{args.engine_floor}: {len(page_requests(RECORDER.snapshot()))} of the "
                                    f"{len(PAGES)} pages were asked for")
         finally:
+            if clock:
+                clock.stop()
             finish(process.pid, process_tree(process.pid))
             process.stdout.close()
             process.wait()
         if run > 0:
-            results.append({"set_to_wire": (max(pages.values()) - start) * 1000, "setting": setting})
+            results.append({"set_to_wire": (max(pages.values()) - start) * 1000, "setting": setting,
+                            "set_cpu": clock.spent_ms(start, max(pages.values()))})
             log(f"  Qt WebEngine alone run {run}: addresses set in {setting:.1f} ms, "
-                f"11th request {results[-1]['set_to_wire']:.1f} ms after the first was set")
+                f"11th request {results[-1]['set_to_wire']:.1f} ms after the first was set"
+                f"{on_cpu(results[-1]['set_cpu'])}")
     return results
 
 

@@ -6,9 +6,11 @@
 //
 //   tarnivo_enginefloor ADDRESS...
 //
-// Prints "set T0 MS" once the addresses are set: T0 the time the first was set (seconds on the
-// monotonic clock, the one Python's time.monotonic() reads), MS how long setting them all took. It ends by itself a few seconds later. What the
-// benchmark's server records against T0 is the engine's own share of the click-to-wire time.
+// Prints "ready" once every view's renderer has started, and "set T0 MS" a second later, once the
+// addresses are set: T0 the time the first was set (seconds on the monotonic clock, the one
+// Python's time.monotonic() reads), MS how long setting them all took. It ends by itself a few
+// seconds later. What the benchmark's server records against T0 is the engine's own share of the
+// click-to-wire time.
 #include "application.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,8 @@ int main(int argc, char **argv)
             if (view->page()->renderProcessPid() <= 0)
                 return;
         poll.stop();
+        std::printf("ready\n");
+        std::fflush(stdout);
         QTimer::singleShot(kQuietMs, [&] {
             const double start = monotonicSeconds();
             for (qsizetype index = 0; index < views.size(); ++index)
