@@ -5,7 +5,6 @@ import array
 import os
 import statistics
 import signal
-import threading
 import time
 
 IDLE_SPAN = 5.0                   # the idle CPU measure, s
@@ -203,54 +202,6 @@ def cpu_ns(pids):
             except (OSError, ValueError, IndexError):
                 pass
     return result
-
-
-class ThreadClock:
-    """Time on a CPU of a process's main thread and of its threads of the given names, read in the
-    background every STEP seconds from the moment it is made until stop(), so that what each spent
-    between two moments known only later (a click and the 11th request) can be taken afterwards."""
-    STEP = 0.0005
-
-    def __init__(self, pid, names):
-        self.tasks = {"main": pid}
-        for task in os.listdir(f"/proc/{pid}/task"):
-            try:
-                with open(f"/proc/{pid}/task/{task}/comm") as f:
-                    name = f.read().strip()
-            except OSError:
-                continue
-            if name in names:
-                self.tasks.setdefault(name, int(task))
-        self.files = {label: os.open(f"/proc/{pid}/task/{task}/schedstat", os.O_RDONLY)
-                      for label, task in self.tasks.items()}
-        self.samples = []  # (monotonic time, {label: ns on a CPU})
-        self.running = True
-        self.sampler = threading.Thread(target=self._sample, daemon=True)
-        self.sampler.start()
-
-    def _sample(self):
-        while self.running:
-            now = time.monotonic()
-            try:
-                self.samples.append((now, {label: int(os.pread(fd, 64, 0).split()[0])
-                                           for label, fd in self.files.items()}))
-            except (OSError, ValueError, IndexError):  # the process has ended
-                break
-            time.sleep(self.STEP)
-
-    def stop(self):
-        self.running = False
-        self.sampler.join()
-        for fd in self.files.values():
-            os.close(fd)
-
-    def spent_ms(self, start, end):
-        """ms on a CPU by label from start to end (monotonic), from the samples just outside them."""
-        before = [values for at, values in self.samples if at <= start]
-        after = [values for at, values in self.samples if at >= end]
-        if not before or not after:
-            return None
-        return {label: (after[0][label] - before[-1][label]) / 1e6 for label in self.tasks}
 
 
 def idle_cpu_ms(root, marker=None):

@@ -10,10 +10,11 @@ import subprocess
 import tempfile
 import time
 
-from measure import (SETTLED_AFTER, ThreadClock, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings,
-                     memory_by_kind, pages_by_process, process_tree, pss_kib, strays, wait_until)
+from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings, memory_by_kind,
+                     pages_by_process, process_tree, pss_kib, strays, wait_until)
 from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
 from sites import PAGES
+from threadclock import ThreadClock
 
 CLIENT_HEIGHT = 450               # the main window's client area; the menu bar lies above it
 BUTTON = (496, 101, 56, 24)       # 按钮1 "全搜" in the client area: left, top, width, height
