@@ -19,6 +19,7 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from measure import cpu_ticks  # noqa: E402
 from report import report  # noqa: E402
 from runners import (anchor_pass, log, run_chromium_pages, run_chromium_startup, run_engine_floor,  # noqa: E402
                      run_program, start_xvfb)
@@ -45,6 +46,7 @@ def main():
     parser.add_argument("--keep-logs", action="store_true", help="keep the programs' output, and say where")
     args = parser.parse_args()
 
+    ticks = cpu_ticks()
     server = Server(("127.0.0.1", 0), Handler)
     port = server.server_address[1]
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -88,7 +90,8 @@ def main():
         else:
             log(f"the programs' output is in {logdir}")
 
-    report(args, version, program, chromium_start, chromium_pages, passes, floor)
+    busy, stolen = (after - before for after, before in zip(cpu_ticks(), ticks))
+    report(args, version, program, chromium_start, chromium_pages, passes, floor, stolen / busy if busy else None)
 
 
 if __name__ == "__main__":

@@ -204,6 +204,17 @@ def cpu_ns(pids):
     return result
 
 
+def cpu_ticks():
+    """The machine's CPU time so far, in clock ticks, from /proc/stat: (busy, stolen). On a virtual
+    machine the hypervisor may run others on our CPUs ("steal"); a thread that loses its CPU so
+    still counts that time as its own, so every figure of time on a CPU, and every duration, grows
+    with it."""
+    with open("/proc/stat") as f:
+        fields = [int(value) for value in f.readline().split()[1:]]
+    user, nice, system, idle, iowait, irq, softirq, steal = fields[:8]
+    return user + nice + system + irq + softirq + steal, steal
+
+
 def idle_cpu_ms(root, marker=None):
     """CPU time of the whole tree over IDLE_SPAN, and of the root's main thread alone."""
     def everything():

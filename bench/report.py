@@ -19,7 +19,7 @@ def median_spent(results, key, thread):
     return statistics.median(values) if values else None
 
 
-def report(args, version, program, chromium_start, chromium_pages, passes, floor=()):
+def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), stolen=None):
     def fmt(value):
         return "n/a" if value is None else f"{value:.2f}" if value < 10 else f"{value:.1f}" if value < 100 \
             else f"{value:.0f}"
@@ -99,6 +99,9 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     print()
     print(f"Tarnivo ({args.program}) beside {version or 'Chromium'}, on Xvfb 1280x1024x24")
     print(f"medians of {len(program)} runs each (Chromium with the eleven pages: {len(chromium_pages)} runs)")
+    if stolen is not None:
+        print(f"of the machine's busy CPU time while the benchmark ran, the hypervisor took {stolen * 100:.0f} % "
+              "(steal, /proc/stat): every time measured grows with it")
     if args.program_flags:
         print(f"extra Chromium flags for Tarnivo: {args.program_flags}")
     if args.program_env:
