@@ -206,8 +206,7 @@ def cpu_ns(pids):
 
 def cpu_ticks():
     """The machine's CPU time so far, in clock ticks, from /proc/stat: (busy, stolen). On a virtual
-    machine the hypervisor may run others on our CPUs ("steal"); a thread that loses its CPU so
-    still counts that time as its own, so every figure of time on a CPU, and every duration, grows
+    machine the hypervisor may run others on our CPUs ("steal"), and every duration measured grows
     with it."""
     with open("/proc/stat") as f:
         fields = [int(value) for value in f.readline().split()[1:]]

@@ -101,7 +101,7 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     print(f"medians of {len(program)} runs each (Chromium with the eleven pages: {len(chromium_pages)} runs)")
     if stolen is not None:
         print(f"of the machine's busy CPU time while the benchmark ran, the hypervisor took {stolen * 100:.0f} % "
-              "(steal, /proc/stat): every time measured grows with it")
+              "(steal, /proc/stat): every duration measured grows with it")
     if args.program_flags:
         print(f"extra Chromium flags for Tarnivo: {args.program_flags}")
     if args.program_env:
