@@ -8,14 +8,15 @@ from sites import PAGES
 IDLE_GOAL_MS = 2.0                # "no CPU while idle": at most this over IDLE_SPAN, whole tree
 
 
-def median(results, key):
-    values = [r[key] for r in results if r.get(key) is not None]
-    return statistics.median(values) if values else None
-
-
-def median_spent(results, key, thread):
-    """The median of what one thread spent on a CPU, from the runs' {thread: ms} under key."""
-    values = [r[key][thread] for r in results if r.get(key) and thread in r[key]]
+def median(results, *path):
+    """The median over the runs of the value at path (keys, each inside the one before), of the runs
+    that have one."""
+    values = []
+    for value in results:
+        for key in path:
+            value = value.get(key) if isinstance(value, dict) else None
+        if value is not None:
+            values.append(value)
     return statistics.median(values) if values else None
 
 
@@ -54,8 +55,7 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     row("  processes", median(program, "processes"), median(chromium_pages, "processes"))
     for kind in ("browser", "renderer", "zygote", "utility", "GPU"):
         def of(results, key):
-            values = [r["kinds"][kind][key] for r in results if kind in r.get("kinds", {})]
-            return statistics.median(values) if values else None
+            return median(results, "kinds", kind, key)
         ours_n, theirs_n = of(program, "processes"), of(chromium_pages, "processes")
         if ours_n is None and theirs_n is None:
             continue
@@ -73,16 +73,15 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     row("  before the click: processes", median(program, "before_click_processes"), None)
     row("click-to-wire: 按钮1 -> 11th page request, ms", wire, None, f"<= 30 ms   {verdict(wire <= 30)}")
     row("  the same, as the server parsed it, ms", median(program, "click_to_parsed"), None)
-    row("  of it on a CPU: the browser's main thread, ms", median_spent(program, "click_cpu", "main"), None)
-    row("  of it on a CPU: the browser's network thread, ms", median_spent(program, "click_cpu", "NetworkService"),
+    row("  of it on a CPU: the browser's main thread, ms", median(program, "click_cpu", "main"), None)
+    row("  of it on a CPU: the browser's network thread, ms", median(program, "click_cpu", "NetworkService"),
         None)
     for name, _, _, _ in PAGES:
-        values = [r["click_to_page"][name] for r in program if name in r.get("click_to_page", {})]
-        row(f"  按钮1 -> {name}, ms", statistics.median(values) if values else None, None)
+        row(f"  按钮1 -> {name}, ms", median(program, "click_to_page", name), None)
     row("  按钮1 once more, the views set up -> 11th request, ms", median(program, "again_to_wire"), None)
     row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(floor, "set_to_wire"), None)
-    row("    of it on a CPU: the main thread, ms", median_spent(floor, "set_cpu", "main"), None)
-    row("    of it on a CPU: the network thread, ms", median_spent(floor, "set_cpu", "NetworkService"), None)
+    row("    of it on a CPU: the main thread, ms", median(floor, "set_cpu", "main"), None)
+    row("    of it on a CPU: the network thread, ms", median(floor, "set_cpu", "NetworkService"), None)
     row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
     row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
     row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms", settled,
