@@ -70,10 +70,11 @@ def main():
         if program[0]["targets"] != expected:
             log("warning: the program's addresses differ from bench/sites.py's:\n  %s\n  %s"
                 % (program[0]["targets"], expected))
-        floor = []
+        floor = floor_one = []
         if args.engine_floor:
-            log("Qt WebEngine alone: one warm-up run, then %d" % args.runs)
+            log("Qt WebEngine alone: one warm-up run, then %d; the same with the first address alone" % args.runs)
             floor = run_engine_floor(args, program_env, args.runs, logdir)
+            floor_one = run_engine_floor(args, program_env, args.runs, logdir, count=1)
         chromium_start = chromium_pages = []
         if not args.program_only:
             log("Chromium (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
@@ -91,7 +92,8 @@ def main():
             log(f"the programs' output is in {logdir}")
 
     busy, stolen = (after - before for after, before in zip(cpu_ticks(), ticks))
-    report(args, version, program, chromium_start, chromium_pages, passes, floor, stolen / busy if busy else None)
+    report(args, version, program, chromium_start, chromium_pages, passes, floor, floor_one,
+           stolen / busy if busy else None)
 
 
 if __name__ == "__main__":

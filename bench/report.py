@@ -20,7 +20,7 @@ def median(results, *path):
     return statistics.median(values) if values else None
 
 
-def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), stolen=None):
+def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), floor_one=(), stolen=None):
     def fmt(value):
         return "n/a" if value is None else f"{value:.2f}" if value < 10 else f"{value:.1f}" if value < 100 \
             else f"{value:.0f}"
@@ -82,6 +82,8 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(floor, "set_to_wire"), None)
     row("    of it on a CPU: the main thread, ms", median(floor, "set_cpu", "main"), None)
     row("    of it on a CPU: the network thread, ms", median(floor, "set_cpu", "NetworkService"), None)
+    row("  Qt WebEngine alone, the first address alone -> its request, ms", median(floor_one, "set_to_wire"), None)
+    row("    of it on a CPU: the main thread, ms", median(floor_one, "set_cpu", "main"), None)
     row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
     row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
     row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms", settled,
@@ -128,6 +130,9 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     if floor:
         print("Qt WebEngine alone runs: 11th request %s ms after the first address was set"
               % ", ".join(f"{r['set_to_wire']:.1f}" for r in floor))
+    if floor_one:
+        print("Qt WebEngine alone, one address: its request %s ms after it was set"
+              % ", ".join(f"{r['set_to_wire']:.1f}" for r in floor_one))
     if chromium_start:
         print("Chromium runs: window %s ms; counted once %s MiB; PSS %s MiB"
               % (", ".join(f"{r['mapped']:.0f}" for r in chromium_start),

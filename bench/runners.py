@@ -215,15 +215,16 @@ def run_chromium_pages(args, env, runs, logdir, port):
     return results
 
 
-def run_engine_floor(args, env, runs, logdir):
-    """Qt WebEngine alone given the eleven addresses in one go (tests/support's
+def run_engine_floor(args, env, runs, logdir, count=len(PAGES)):
+    """Qt WebEngine alone given the first `count` of the eleven addresses in one go (tests/support's
     tarnivo_enginefloor, with the program's profile and flags): how long the engine itself takes
-    from the first address set to the 11th request, the floor under the program's click-to-wire."""
-    addresses = [address for _, _, _, address in PAGES]
+    from the first address set to the last request, the floor under the program's click-to-wire.
+    With one address it is what a single page costs the engine on its way to the wire."""
+    addresses = [address for _, _, _, address in PAGES][:count]
     results = []
     for run in range(runs + 1):  # the first run only warms the file cache
         RECORDER.clear()
-        with open(os.path.join(logdir, f"enginefloor-{run}.log"), "w") as errors:
+        with open(os.path.join(logdir, f"enginefloor-{count}-{run}.log"), "w") as errors:
             process = subprocess.Popen([args.engine_floor] + addresses, env=env, stdout=subprocess.PIPE,
                                        stderr=errors, text=True)
         clock = None
@@ -235,11 +236,11 @@ def run_engine_floor(args, env, runs, logdir):
             if len(fields) != 3 or fields[0] != "set":
                 raise RuntimeError(f"{args.engine_floor} set no addresses (log: {errors.name})")
             start, setting = float(fields[1]), float(fields[2])
-            pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
+            pages = wait_until(lambda: (lambda f: f if len(f) == count else None)(
                 page_requests(RECORDER.snapshot())), 20)
             if not pages:
                 raise RuntimeError(f"{args.engine_floor}: {len(page_requests(RECORDER.snapshot()))} of the "
-                                   f"{len(PAGES)} pages were asked for")
+                                   f"{count} pages were asked for")
         finally:
             if clock:
                 clock.stop()
@@ -249,9 +250,13 @@ def run_engine_floor(args, env, runs, logdir):
         if run > 0:
             results.append({"set_to_wire": (max(pages.values()) - start) * 1000, "setting": setting,
                             "set_cpu": clock.spent_ms(start, max(pages.values()))})
-            log(f"  Qt WebEngine alone run {run}: addresses set in {setting:.1f} ms, "
-                f"11th request {results[-1]['set_to_wire']:.1f} ms after the first was set"
-                f"{on_cpu(results[-1]['set_cpu'])}")
+            if count == 1:
+                log(f"  Qt WebEngine alone, one address, run {run}: its request "
+                    f"{results[-1]['set_to_wire']:.1f} ms after it was set{on_cpu(results[-1]['set_cpu'])}")
+            else:
+                log(f"  Qt WebEngine alone run {run}: addresses set in {setting:.1f} ms, "
+                    f"{count}th request {results[-1]['set_to_wire']:.1f} ms after the first was set"
+                    f"{on_cpu(results[-1]['set_cpu'])}")
     return results
 
 

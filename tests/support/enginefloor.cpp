@@ -1,8 +1,8 @@
 // Qt WebEngine alone on the way from an address to the wire, for the benchmark: a plain view for
-// each address on the command line (the benchmark gives the eleven of 全搜), on the program's
-// profile, with the program's Chromium flags and drawing, each set up as the program sets up its
-// views (page made, renderer started, nothing loaded), then all given their addresses one after
-// another in one pass of the event loop, as 全搜 does.
+// each address on the command line (the benchmark gives the eleven of 全搜, then the first alone),
+// on the program's profile, with the program's Chromium flags and drawing, each set up as the
+// program sets up its views (page made, renderer started, nothing loaded), then all given their
+// addresses one after another in one pass of the event loop, as 全搜 does.
 //
 //   tarnivo_enginefloor ADDRESS...
 //
