@@ -1,5 +1,7 @@
 #include "chinesetranslations.h"
 
+#include "application.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -27,7 +29,7 @@ bool loadChineseTranslations()
 
 QByteArray languageChromiumFlags(const QByteArray &userFlags)
 {
-    if (userFlags.startsWith("--lang=") || userFlags.contains(" --lang="))
+    if (chromiumFlagGiven(userFlags, {"lang"}))
         return {};
     return QByteArrayLiteral("--lang=zh-CN");
 }

@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("other flags") << QByteArray("--no-sandbox --language-x=1") << QByteArray("--lang=zh-CN");
         QTest::newRow("user's first") << QByteArray("--lang=en-US") << QByteArray();
         QTest::newRow("user's later") << QByteArray("--no-sandbox --lang=de") << QByteArray();
+        QTest::newRow("user's, one dash") << QByteArray("--no-sandbox\t-lang=de") << QByteArray();
     }
 
     void chromiumLanguageYieldsToTheUsers()
