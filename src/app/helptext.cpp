@@ -1,6 +1,6 @@
-#include "helptext.h"
+#include "app/helptext.h"
 
-#include "enginetable.h"
+#include "search/enginetable.h"
 
 namespace tarnivo {
 

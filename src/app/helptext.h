@@ -1,7 +1,7 @@
 #pragma once
 // The help panel's text.
 
-#include "text.h"
+#include "runtime/text.h"
 
 namespace tarnivo {
 

@@ -1,40 +1,61 @@
-#include "mainwindowhandlers.h"
+#include "app/mainwindowhandlers.h"
 
-#include "anchoredlayout.h"
-#include "helptext.h"
-#include "mainwindowanchors.h"
-#include "mainwindowunits.h"
-#include "menucommands.h"
-#include "searchcommands.h"
+#include "layout/anchoredlayout.h"
+#include "app/helptext.h"
+#include "ui/mainwindowanchors.h"
+#include "ui/mainwindowunits.h"
+#include "app/menucommands.h"
+#include "search/searchcommands.h"
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnivo {
 
 namespace {
 
-constexpr std::array kBindings{
-    EventBinding{ui::kMainWindow, Event::Create, onMainWindowCreated},
-    EventBinding{ui::kSearchAllButton, Event::Click, search::searchAll},
-    EventBinding{ui::kSearchCurrentTabButton, Event::Click, search::searchCurrentTab},
-    EventBinding{ui::kCompletionTimer, Event::Tick, search::completionTick},
-    EventBinding{"文件/保存当前页", Event::Select, commands::saveCurrentPage},
-    EventBinding{"文件/退出", Event::Select, commands::quit},
-    EventBinding{"页面/百度", Event::Select, commands::selectTab<0>},
-    EventBinding{"页面/Google", Event::Select, commands::selectTab<1>},
-    EventBinding{"页面/雅虎", Event::Select, commands::selectTab<2>},
-    EventBinding{"页面/网易", Event::Select, commands::selectTab<3>},
-    EventBinding{"页面/新浪", Event::Select, commands::selectTab<4>},
-    EventBinding{"页面/搜狐", Event::Select, commands::selectTab<5>},
-    EventBinding{"页面/Tom", Event::Select, commands::selectTab<6>},
-    EventBinding{"页面/中搜", Event::Select, commands::selectTab<7>},
-    EventBinding{"页面/一搜", Event::Select, commands::selectTab<8>},
-    EventBinding{"搜索/搜本页", Event::Select, search::searchCurrentTab},
-    EventBinding{"搜索/全搜", Event::Select, search::searchAll},
-    EventBinding{"帮助/帮助内容", Event::Select, commands::showHelp},
-    EventBinding{"帮助/作者网站", Event::Select, commands::openMakerSite},
-    EventBinding{"帮助/关于", Event::Select, commands::showAbout},
-};
+// "页面/百度", "页面/Google" ...: the 页面 item of each engine tab, named as the runtime names
+// menu items.
+const std::array<std::string, ui::kEngineCount> &pageItemNames()
+{
+    static const auto names = [] {
+        std::array<std::string, ui::kEngineCount> made;
+        for (std::size_t tab = 0; tab < made.size(); ++tab)
+            made[tab] = std::string(ui::kPageMenu) + '/' + std::string(ui::kEngineTabs[tab].caption);
+        return made;
+    }();
+    return names;
+}
+
+template <std::size_t... Tab>
+std::array<EventBinding, sizeof...(Tab)> pageBindings(std::index_sequence<Tab...>)
+{
+    return {EventBinding{pageItemNames()[Tab], Event::Select, commands::selectTab<int(Tab)>}...};
+}
+
+std::vector<EventBinding> makeBindings()
+{
+    std::vector<EventBinding> bindings{
+        {ui::kMainWindow, Event::Create, onMainWindowCreated},
+        {ui::kSearchAllButton, Event::Click, search::searchAll},
+        {ui::kSearchCurrentTabButton, Event::Click, search::searchCurrentTab},
+        {ui::kCompletionTimer, Event::Tick, search::completionTick},
+        {"文件/保存当前页", Event::Select, commands::saveCurrentPage},
+        {"文件/退出", Event::Select, commands::quit},
+    };
+    for (const EventBinding &page : pageBindings(std::make_index_sequence<ui::kEngineCount>()))
+        bindings.push_back(page);
+    bindings.insert(bindings.end(), {
+        {"搜索/搜本页", Event::Select, search::searchCurrentTab},
+        {"搜索/全搜", Event::Select, search::searchAll},
+        {"帮助/帮助内容", Event::Select, commands::showHelp},
+        {"帮助/作者网站", Event::Select, commands::openMakerSite},
+        {"帮助/关于", Event::Select, commands::showAbout},
+    });
+    return bindings;
+}
 
 } // namespace
 
@@ -48,7 +69,8 @@ void onMainWindowCreated(RuntimeServices &runtime)
 
 std::span<const EventBinding> mainWindowBindings()
 {
-    return kBindings;
+    static const std::vector<EventBinding> bindings = makeBindings();
+    return bindings;
 }
 
 } // namespace tarnivo

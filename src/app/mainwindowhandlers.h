@@ -1,7 +1,7 @@
 #pragma once
 // The main window's handlers and which events they are bound to.
 
-#include "runtimeservices.h"
+#include "runtime/runtimeservices.h"
 
 #include <span>
 

@@ -1,9 +1,9 @@
-#include "menucommands.h"
+#include "app/menucommands.h"
 
-#include "aboutwindowdefinition.h"
-#include "enginetable.h"
-#include "helptext.h"
-#include "mainwindowunits.h"
+#include "ui/aboutwindowdefinition.h"
+#include "search/enginetable.h"
+#include "app/helptext.h"
+#include "ui/mainwindowunits.h"
 
 #include <array>
 
@@ -28,23 +28,6 @@ constexpr std::array kAboutBindings{
 };
 
 } // namespace
-
-template <int Tab>
-void selectTab(RuntimeServices &runtime)
-{
-    static_assert(Tab >= 0 && Tab < search::kEngineCount, "the menu selects engine tabs only");
-    runtime.setIntProperty(ui::kTabControl, Property::CurrentTab, Tab);
-}
-
-template void selectTab<0>(RuntimeServices &);
-template void selectTab<1>(RuntimeServices &);
-template void selectTab<2>(RuntimeServices &);
-template void selectTab<3>(RuntimeServices &);
-template void selectTab<4>(RuntimeServices &);
-template void selectTab<5>(RuntimeServices &);
-template void selectTab<6>(RuntimeServices &);
-template void selectTab<7>(RuntimeServices &);
-template void selectTab<8>(RuntimeServices &);
 
 void saveCurrentPage(RuntimeServices &runtime)
 {

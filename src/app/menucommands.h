@@ -3,7 +3,9 @@
 // end on the GUI thread when its item is chosen, through RuntimeServices only. "搜本页" and "全搜"
 // run the search commands themselves (search/searchcommands.h).
 
-#include "runtimeservices.h"
+#include "runtime/runtimeservices.h"
+#include "ui/enginetabs.h"
+#include "ui/mainwindowunits.h"
 
 #include <span>
 
@@ -11,7 +13,11 @@ namespace tarnivo::commands {
 
 // "页面": one item per engine tab, 0 .. 8. Makes that tab current and nothing else.
 template <int Tab>
-void selectTab(RuntimeServices &runtime);
+void selectTab(RuntimeServices &runtime)
+{
+    static_assert(Tab >= 0 && Tab < ui::kEngineCount, "the menu selects engine tabs only");
+    runtime.setIntProperty(ui::kTabControl, Property::CurrentTab, Tab);
+}
 
 // "文件/保存当前页": the view of the current tab saves the page it shows.
 void saveCurrentPage(RuntimeServices &runtime);

@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "mainwindowhandlers.h"
-#include "anchoredlayout.h"
-#include "application.h"
-#include "mainwindowdefinition.h"
+#include "app/mainwindowhandlers.h"
+#include "layout/anchoredlayout.h"
+#include "app/application.h"
+#include "ui/mainwindowdefinition.h"
 
 namespace tarnivo {
 

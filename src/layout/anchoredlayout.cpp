@@ -1,6 +1,6 @@
-#include "anchoredlayout.h"
+#include "layout/anchoredlayout.h"
 
-#include "windowmeasures.h"
+#include "layout/windowmeasures.h"
 
 #include <cstddef>
 #include <optional>

@@ -14,7 +14,7 @@
 // Both lists exist from StartAnchoredLayout() to ReleaseAnchoredLayout(). Records are appended
 // and never changed. Everything runs on the thread that owns the windows.
 
-#include "windowfunctions.h"
+#include "winapi/windowfunctions.h"
 
 #include <cstdint>
 #include <vector>

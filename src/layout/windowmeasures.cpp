@@ -1,4 +1,4 @@
-#include "windowmeasures.h"
+#include "layout/windowmeasures.h"
 
 namespace tarnivo::layout {
 

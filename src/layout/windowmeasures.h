@@ -3,7 +3,7 @@
 // the platform anew every time, so a value always reflects the window as it is now. A handle the
 // platform does not know gives 0 everywhere.
 
-#include "windowfunctions.h"
+#include "winapi/windowfunctions.h"
 
 #include <cstdint>
 

@@ -18,9 +18,9 @@
 // Resizing takes another path: Qt -> the window-function layer (platform/) -> the anchored
 // layout's window procedure (layout/) -> MoveWindow -> the controls.
 
-#include "text.h"
-#include "windowdefinition.h"
-#include "windowfunctions.h"
+#include "runtime/text.h"
+#include "runtime/windowdefinition.h"
+#include "winapi/windowfunctions.h"
 
 #include <string_view>
 

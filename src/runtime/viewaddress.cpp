@@ -1,4 +1,4 @@
-#include "viewaddress.h"
+#include "runtime/viewaddress.h"
 
 namespace tarnivo {
 

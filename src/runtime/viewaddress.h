@@ -1,7 +1,7 @@
 #pragma once
 // How a browser view turns the bytes of an address into the request it sends.
 
-#include "text.h"
+#include "runtime/text.h"
 
 #include <QUrl>
 

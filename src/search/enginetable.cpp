@@ -1,4 +1,4 @@
-#include "enginetable.h"
+#include "search/enginetable.h"
 
 namespace tarnivo::search {
 

@@ -1,10 +1,11 @@
 #pragma once
-// The fixed data of the search: for each tab of 选择夹1 its caption, its browser view and how its
-// web-search and image-search addresses are made from the query text; the maker's two pages; the
-// texts the search commands use.
+// The fixed data of the search: for each tab of 选择夹1 its caption, its browser view (both from
+// the one list of tabs, ui/enginetabs.h) and how its web-search and image-search addresses are
+// made from the query text; the maker's two pages; the texts the search commands use.
 
-#include "mainwindowunits.h"
-#include "text.h"
+#include "ui/enginetabs.h"
+#include "ui/mainwindowunits.h"
+#include "runtime/text.h"
 
 #include <array>
 #include <span>
@@ -29,39 +30,46 @@ struct EngineRow {
     AddressTemplate imageSearch;
 };
 
-inline constexpr int kTabCount = 10;
-inline constexpr int kEngineCount = 9;  // tabs 0 .. 8; tab 9 shows the maker's home page
+using ui::kEngineCount;
+using ui::kTabCount;
+
+// A row of the table: the tab's caption and view from the list of tabs, with its addresses.
+constexpr EngineRow definedRow(int tab, AddressTemplate webSearch, AddressTemplate imageSearch)
+{
+    const ui::EngineTab &names = ui::kEngineTabs[static_cast<std::size_t>(tab)];
+    return {tab, names.caption, names.view, webSearch, imageSearch};
+}
 
 // clang-format off
 inline constexpr std::array<EngineRow, kTabCount> kEngineTable{{
-    {0, "百度", "百度",
-     {"http://www.baidu.com/s?wd=", {"&cl=3"}, 1},
-     {"http://image.baidu.com/i?ct=201326592&cl=2&lm=-1&tn=baiduimage&word=", {"&z=0"}, 1}},
-    {1, "Google", "Google",
-     {"http://www.google.com/search?hl=zh-CN&q=", {"&btnG=Google+%E6%90%9C%E7%B4%A2&lr="}, 1},
-     {"http://images.google.com/images?q=", {"&hl=zh-CN&btnG=%E6%90%9C%"}, 1}},
-    {2, "雅虎", "雅虎",
-     {"http://cns.3721.com/cns.dll?argse=new3721&fw=home&p=", {"%20&submit=%CB%D1+%CB%F7"}, 1},
-     {"http://image.cn.yahoo.com/search?p=", {"&source=ysearch_img_hp_search&pid="}, 1}},
-    {3, "网易", "网易",
-     {"http://so.163.com/so.php?q=", {""}, 1},
-     {"http://image.163.com/picSearch.php?q=", {"&tp=0"}, 1}},
-    {4, "新浪", "新浪",
-     {"http://www.iask.com/cgi-bin/search/search.cgi?_searchkey=", {"&_lk="}, 1},
-     {"http://p.iask.com/p?k=", {""}, 1}},
-    {5, "搜狐", "搜狐",
-     {"http://www.sogou.com/sohu?query=", {"&pid=01001400"}, 1},
-     {"http://pic.sogou.com/imgsearch.jsp?keyword=", {"&sogouhome="}, 1}},
-    {6, "Tom", "Tom",
-     {"http://search.tom.com/search.php?word=", {""}, 1},
-     {"http://search.tom.com/searchpic.php?word=", {""}, 1}},
-    {7, "中搜", "中搜",
-     {"http://p.zhongsou.com/p?word=", {"&w=", "&dt=1"}, 2},
-     {"http://image.zhongsou.com/i?w=", {"&t=&l="}, 1}},
-    {8, "一搜", "一搜",
-     {"http://www.yeeyoo.com/search.aspx?word=", {"&submit=%D2%DA%D3%D1%CB%D1%CB%F7&tar=search.aspx"}, 1},
-     {"http://image.yisou.com/search?p=", {""}, 1}},
-    {9, "Lumeca", "Lumeca", {}, {}},
+    definedRow(0,
+        {"http://www.baidu.com/s?wd=", {"&cl=3"}, 1},
+        {"http://image.baidu.com/i?ct=201326592&cl=2&lm=-1&tn=baiduimage&word=", {"&z=0"}, 1}),
+    definedRow(1,
+        {"http://www.google.com/search?hl=zh-CN&q=", {"&btnG=Google+%E6%90%9C%E7%B4%A2&lr="}, 1},
+        {"http://images.google.com/images?q=", {"&hl=zh-CN&btnG=%E6%90%9C%"}, 1}),
+    definedRow(2,
+        {"http://cns.3721.com/cns.dll?argse=new3721&fw=home&p=", {"%20&submit=%CB%D1+%CB%F7"}, 1},
+        {"http://image.cn.yahoo.com/search?p=", {"&source=ysearch_img_hp_search&pid="}, 1}),
+    definedRow(3,
+        {"http://so.163.com/so.php?q=", {""}, 1},
+        {"http://image.163.com/picSearch.php?q=", {"&tp=0"}, 1}),
+    definedRow(4,
+        {"http://www.iask.com/cgi-bin/search/search.cgi?_searchkey=", {"&_lk="}, 1},
+        {"http://p.iask.com/p?k=", {""}, 1}),
+    definedRow(5,
+        {"http://www.sogou.com/sohu?query=", {"&pid=01001400"}, 1},
+        {"http://pic.sogou.com/imgsearch.jsp?keyword=", {"&sogouhome="}, 1}),
+    definedRow(6,
+        {"http://search.tom.com/search.php?word=", {""}, 1},
+        {"http://search.tom.com/searchpic.php?word=", {""}, 1}),
+    definedRow(7,
+        {"http://p.zhongsou.com/p?word=", {"&w=", "&dt=1"}, 2},
+        {"http://image.zhongsou.com/i?w=", {"&t=&l="}, 1}),
+    definedRow(8,
+        {"http://www.yeeyoo.com/search.aspx?word=", {"&submit=%D2%DA%D3%D1%CB%D1%CB%F7&tar=search.aspx"}, 1},
+        {"http://image.yisou.com/search?p=", {""}, 1}),
+    definedRow(9, {}, {}),
 }};
 // clang-format on
 

@@ -1,4 +1,4 @@
-#include "searchcommands.h"
+#include "search/searchcommands.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "aboutwindowdefinition.h"
+#include "ui/aboutwindowdefinition.h"
 
 #include <array>
 

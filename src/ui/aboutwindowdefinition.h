@@ -2,7 +2,7 @@
 // The About window's definition: the product's name over a banner, the author, the maker's web
 // address as a link, the logo and slogan, two copyright warnings and the button that closes it.
 
-#include "windowdefinition.h"
+#include "runtime/windowdefinition.h"
 
 namespace tarnivo {
 

@@ -1,6 +1,7 @@
-#include "mainwindowanchors.h"
+#include "ui/mainwindowanchors.h"
 
-#include "mainwindowunits.h"
+#include "ui/enginetabs.h"
+#include "ui/mainwindowunits.h"
 
 #include <array>
 
@@ -8,26 +9,34 @@ namespace tarnivo::ui {
 
 namespace {
 
-// clang-format off
-constexpr std::array<AnchorRegistration, 16> kAnchors{{
-    {kTabControl,      1, 1, 1, 1},
-    {kAdvertView,      1, 1, 1, 0},
-    {"百度",           1, 1, 1, 1},
-    {"Google",         1, 1, 1, 1},
-    {"网易",           1, 1, 1, 1},
-    {"搜狐",           1, 1, 1, 1},
-    {"雅虎",           1, 1, 1, 1},
-    {"新浪",           1, 1, 1, 1},
-    {"中搜",           1, 1, 1, 1},
-    {"一搜",           1, 1, 1, 1},
-    {"Tom",            1, 1, 1, 1},
-    {kHomeView,        1, 1, 1, 1},
-    {kQueryBox,        1, 1, 1, 0},
-    {kSearchAllButton, 0, 1, 1, 0},
-    {kSearchCurrentTabButton, 0, 1, 1, 0},
-    {kAdvertLink,      0, 1, 1, 0},
-}};
-// clang-format on
+// The engine views register in this order of their tabs; every tab's view is in it once.
+constexpr std::array<int, kTabCount> kViewOrder{0, 1, 3, 5, 2, 4, 7, 8, 6, 9};
+
+static_assert(
+    [] {
+        std::array<bool, kTabCount> seen{};
+        for (int tab : kViewOrder) {
+            if (tab < 0 || tab >= kTabCount || seen[static_cast<std::size_t>(tab)])
+                return false;
+            seen[static_cast<std::size_t>(tab)] = true;
+        }
+        return true;
+    }(),
+    "every tab's view registers once");
+
+constexpr auto kAnchors = [] {
+    std::array<AnchorRegistration, 6 + kTabCount> anchors{};
+    std::size_t next = 0;
+    anchors[next++] = {kTabControl, 1, 1, 1, 1};
+    anchors[next++] = {kAdvertView, 1, 1, 1, 0};
+    for (int tab : kViewOrder)
+        anchors[next++] = {kEngineTabs[static_cast<std::size_t>(tab)].view, 1, 1, 1, 1};
+    anchors[next++] = {kQueryBox, 1, 1, 1, 0};
+    anchors[next++] = {kSearchAllButton, 0, 1, 1, 0};
+    anchors[next++] = {kSearchCurrentTabButton, 0, 1, 1, 0};
+    anchors[next++] = {kAdvertLink, 0, 1, 1, 0};
+    return anchors;
+}();
 
 } // namespace
 

@@ -1,5 +1,8 @@
-#include "mainwindowdefinition.h"
+#include "ui/mainwindowdefinition.h"
 
+#include "ui/enginetabs.h"
+
+#include <algorithm>
 #include <array>
 
 namespace tarnivo {
@@ -8,8 +11,17 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array kTabs{"百度"sv, "Google"sv, "雅虎"sv, "网易"sv, "新浪"sv,
-                           "搜狐"sv, "Tom"sv,    "中搜"sv, "一搜"sv, "Lumeca"sv};
+// The tab captions in tab order, and the first `count` of them.
+template <std::size_t count>
+constexpr std::array<std::string_view, count> tabCaptions()
+{
+    std::array<std::string_view, count> captions{};
+    for (std::size_t tab = 0; tab < count; ++tab)
+        captions[tab] = ui::kEngineTabs[tab].caption;
+    return captions;
+}
+
+constexpr auto kTabs = tabCaptions<ui::kTabCount>();
 
 constexpr std::array kStatusParts{
     StatusPartDefinition{130, "欢迎使用 Tarnivo"},
@@ -17,14 +29,13 @@ constexpr std::array kStatusParts{
 };
 
 constexpr std::array kFileItems{"保存当前页"sv, kSeparator, "退出"sv};
-constexpr std::array kPageItems{"百度"sv, "Google"sv, "雅虎"sv, "网易"sv, "新浪"sv,
-                                "搜狐"sv, "Tom"sv,    "中搜"sv, "一搜"sv};
+constexpr auto kPageItems = tabCaptions<ui::kEngineCount>();
 constexpr std::array kSearchItems{"搜本页"sv, "全搜"sv};
 constexpr std::array kHelpItems{"帮助内容"sv, "作者网站"sv, "关于"sv};
 
 constexpr std::array kMenus{
     MenuDefinition{"文件", kFileItems},
-    MenuDefinition{"页面", kPageItems},
+    MenuDefinition{ui::kPageMenu, kPageItems},
     MenuDefinition{"搜索", kSearchItems},
     MenuDefinition{"帮助", kHelpItems},
 };
@@ -40,8 +51,8 @@ constexpr ControlDefinition captionlessLabel(std::string_view name, int left, in
     return {.name = name, .kind = ControlKind::Label, .left = left, .top = top, .width = width, .height = height};
 }
 
-// Top of the stacking order first.
-constexpr std::array kControls{
+// Top of the stacking order first; the browser views of the tab control follow, below them.
+constexpr std::array kFixedControls{
     ControlDefinition{.name = "超级链接框1", .kind = ControlKind::HyperlinkBox,
                       .left = 304, .top = 105, .width = 104, .height = 15,
                       .text = "点击进入免费赚钱", .target = "http://www.adlumeca.com",
@@ -80,19 +91,17 @@ constexpr std::array kControls{
                       .left = 26, .top = 21, .width = 480, .height = 224, .wordWrap = true},
     ControlDefinition{.name = "标签5", .kind = ControlKind::Label, .parent = "外形框2",
                       .left = 13, .top = 11, .width = 512, .height = 248, .frame = Frame::Sunken},
-
-    // One view on each page of the tab control.
-    view("百度", 0),
-    view("Google", 1),
-    view("雅虎", 2),
-    view("网易", 3),
-    view("新浪", 4),
-    view("搜狐", 5),
-    view("Tom", 6),
-    view("中搜", 7),
-    view("一搜", 8),
-    view("Lumeca", 9),
 };
+
+// One view on each page of the tab control, in tab order.
+constexpr auto kControls = [] {
+    std::array<ControlDefinition, kFixedControls.size() + ui::kTabCount> controls{};
+    std::copy(kFixedControls.begin(), kFixedControls.end(), controls.begin());
+    for (int tab = 0; tab < ui::kTabCount; ++tab)
+        controls[kFixedControls.size() + static_cast<std::size_t>(tab)] =
+            view(ui::kEngineTabs[static_cast<std::size_t>(tab)].view, tab);
+    return controls;
+}();
 
 constexpr WindowDefinition kMainWindow{
     .title = "Tarnivo—图片搜索",

@@ -3,7 +3,7 @@
 // search row, the tab control with one browser view per engine and the help panel over it, the
 // status bar), the menu bar and the timer.
 
-#include "windowdefinition.h"
+#include "runtime/windowdefinition.h"
 
 namespace tarnivo {
 

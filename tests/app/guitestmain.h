@@ -2,7 +2,8 @@
 // A QtTest main for tests of the real windows: the program's own runtime makes the application
 // object, with the environment Qt WebEngine needs, before the test object runs.
 
-#include "application.h"
+#include "app/application.h"
+#include "startup/chromiumflags.h"
 
 #include <QTest>
 

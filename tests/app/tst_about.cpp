@@ -8,15 +8,15 @@
 #include "mainwindowfixture.h"
 #include "testtext.h"
 
-#include "menucommands.h"
-#include "startup.h"
-#include "application.h"
-#include "formwindow.h"
-#include "hyperlinkbox.h"
-#include "picturebox.h"
-#include "statusbar.h"
-#include "enginetable.h"
-#include "aboutwindowdefinition.h"
+#include "app/menucommands.h"
+#include "app/startup.h"
+#include "app/application.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/hyperlinkbox.h"
+#include "platform/controls/picturebox.h"
+#include "platform/controls/statusbar.h"
+#include "search/enginetable.h"
+#include "ui/aboutwindowdefinition.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,11 +11,12 @@
 #include "recordinghttpserver.h"
 #include "sandboxcheck.h"
 
-#include "startup.h"
-#include "application.h"
+#include "app/startup.h"
+#include "app/application.h"
+#include "startup/chromiumflags.h"
 #include "browserviews.h"
-#include "formwindow.h"
-#include "tabcontrol.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/tabcontrol.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,14 +11,14 @@
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
-#include "startup.h"
-#include "application.h"
+#include "app/startup.h"
+#include "app/application.h"
 #include "browserviews.h"
-#include "formwindow.h"
-#include "tabcontrol.h"
-#include "viewaddress.h"
-#include "enginetable.h"
-#include "mainwindowdefinition.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/tabcontrol.h"
+#include "runtime/viewaddress.h"
+#include "search/enginetable.h"
+#include "ui/mainwindowdefinition.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

@@ -10,12 +10,12 @@
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 
-#include "startup.h"
-#include "application.h"
-#include "formwindow.h"
-#include "tabcontrol.h"
-#include "viewaddress.h"
-#include "enginetable.h"
+#include "app/startup.h"
+#include "app/application.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/tabcontrol.h"
+#include "runtime/viewaddress.h"
+#include "search/enginetable.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

@@ -8,12 +8,13 @@
 #include "wirefixture.h"
 #include "recordinghttpserver.h"
 
-#include "startup.h"
-#include "application.h"
+#include "app/startup.h"
+#include "app/application.h"
+#include "startup/chromiumflags.h"
 #include "browserviews.h"
-#include "formwindow.h"
-#include "tabcontrol.h"
-#include "webprofile.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/tabcontrol.h"
+#include "platform/web/webprofile.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -11,10 +11,11 @@
 
 #include "recordinghttpserver.h"
 
-#include "startup.h"
-#include "anchoredlayout.h"
-#include "application.h"
-#include "formwindow.h"
+#include "app/startup.h"
+#include "layout/anchoredlayout.h"
+#include "app/application.h"
+#include "startup/chromiumflags.h"
+#include "platform/forms/formwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,12 +9,12 @@
 #include "wirefixture.h"
 #include "wireaddress.h"
 
-#include "application.h"
+#include "app/application.h"
 #include "browserviews.h"
-#include "enginetable.h"
-#include "formwindow.h"
-#include "startup.h"
-#include "tabcontrol.h"
+#include "search/enginetable.h"
+#include "platform/forms/formwindow.h"
+#include "app/startup.h"
+#include "platform/controls/tabcontrol.h"
 
 #include <QPushButton>
 #include <QTabBar>

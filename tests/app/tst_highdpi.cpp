@@ -7,10 +7,10 @@
 #include "mainwindowfixture.h"
 #include "testtext.h"
 
-#include "startup.h"
-#include "application.h"
-#include "formwindow.h"
-#include "mainwindowdefinition.h"
+#include "app/startup.h"
+#include "app/application.h"
+#include "platform/forms/formwindow.h"
+#include "ui/mainwindowdefinition.h"
 
 #include <QImage>
 #include <QMenuBar>

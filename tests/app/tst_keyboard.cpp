@@ -2,14 +2,14 @@
 // (QTest on the window handle): the focus at start, the Tab chain, buttons, Escape, the menu bar
 // by F10 and Alt, and the keys that switch the tab of 选择夹1 from anywhere, a browser view too.
 
-#include "application.h"
+#include "app/application.h"
 #include "browserviews.h"
-#include "formwindow.h"
+#include "platform/forms/formwindow.h"
 #include "guitestmain.h"
 #include "mainwindowfixture.h"
-#include "tabcontrol.h"
-#include "startup.h"
-#include "aboutwindowdefinition.h"
+#include "platform/controls/tabcontrol.h"
+#include "app/startup.h"
+#include "ui/aboutwindowdefinition.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,11 +7,11 @@
 #include "recordinghttpserver.h"
 #include "wirefixture.h"
 
-#include "application.h"
+#include "app/application.h"
 #include "browserviews.h"
-#include "enginetable.h"
-#include "formwindow.h"
-#include "startup.h"
+#include "search/enginetable.h"
+#include "platform/forms/formwindow.h"
+#include "app/startup.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,15 +6,15 @@
 #include "mainwindowfixture.h"
 #include "testtext.h"
 
-#include "helptext.h"
-#include "mainwindowhandlers.h"
-#include "startup.h"
+#include "app/helptext.h"
+#include "app/mainwindowhandlers.h"
+#include "app/startup.h"
 #include "browserviews.h"
-#include "formwindow.h"
-#include "hyperlinkbox.h"
-#include "statusbar.h"
-#include "tabcontrol.h"
-#include "mainwindowdefinition.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/hyperlinkbox.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/tabcontrol.h"
+#include "ui/mainwindowdefinition.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -229,6 +229,23 @@ private slots:
                 }
             }
         }
+    }
+
+    // Every binding of the main window reaches its unit, and every menu item but the separators
+    // has a binding: a renamed tab or item fails here, not silently in a user's hands.
+    void everyBindingReachesItsUnit()
+    {
+        QCOMPARE(m_window->unboundEvents(), std::vector<std::string>());
+        QStringList bound;
+        for (const EventBinding &binding : mainWindowBindings())
+            if (binding.event == Event::Select)
+                bound << qs(binding.unit);
+        QStringList items;
+        for (const MenuDefinition &menu : mainWindowDefinition().menus)
+            for (std::string_view item : menu.items)
+                if (item != kSeparator)
+                    items << qs(menu.caption) + u'/' + qs(item);
+        QCOMPARE(bound, items);
     }
 
     void tabsMenusAndStatusPartsAreAccessible()

@@ -3,9 +3,9 @@
 // the user chose and nowhere else: the dialog starts in a folder that exists, keeps no history
 // and no download folder is made.
 
-#include "startup.h"
-#include "application.h"
-#include "formwindow.h"
+#include "app/startup.h"
+#include "app/application.h"
+#include "platform/forms/formwindow.h"
 
 #include "browserviews.h"
 #include "recordinghttpserver.h"

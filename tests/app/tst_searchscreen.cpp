@@ -11,12 +11,12 @@
 #include "recordinghttpserver.h"
 #include "browserviews.h"
 
-#include "startup.h"
-#include "application.h"
-#include "formwindow.h"
-#include "picturebox.h"
-#include "statusbar.h"
-#include "tabcontrol.h"
+#include "app/startup.h"
+#include "app/application.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/picturebox.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/tabcontrol.h"
 
 #include <QDir>
 #include <QImage>

@@ -12,13 +12,13 @@
 #include "wireaddress.h"
 #include "childprocesses.h"
 
-#include "startup.h"
-#include "application.h"
+#include "app/startup.h"
+#include "app/application.h"
 #include "browserviews.h"
-#include "formwindow.h"
-#include "tabcontrol.h"
-#include "viewaddress.h"
-#include "enginetable.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/tabcontrol.h"
+#include "runtime/viewaddress.h"
+#include "search/enginetable.h"
 
 #include <QElapsedTimer>
 #include <QFile>

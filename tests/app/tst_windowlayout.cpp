@@ -8,13 +8,13 @@
 #include "definitionrows.h"
 #include "mainwindowfixture.h"
 
-#include "anchoredlayout.h"
-#include "formwindow.h"
+#include "layout/anchoredlayout.h"
+#include "platform/forms/formwindow.h"
 #include "layoutscenarios.h"
-#include "mainwindowdefinition.h"
-#include "startup.h"
-#include "windowmeasures.h"
-#include "windowregistry.h"
+#include "ui/mainwindowdefinition.h"
+#include "app/startup.h"
+#include "layout/windowmeasures.h"
+#include "platform/qtwinapi/windowregistry.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>

@@ -5,9 +5,9 @@
 // The first input byte picks how the rest becomes a query: UTF-8 (invalid sequences included),
 // or raw UTF-16 (lone surrogates included), as a pasted text can hold either.
 
-#include "text.h"
-#include "viewaddress.h"
-#include "enginetable.h"
+#include "runtime/text.h"
+#include "runtime/viewaddress.h"
+#include "search/enginetable.h"
 
 #include <QByteArray>
 #include <QString>

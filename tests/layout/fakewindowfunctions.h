@@ -4,7 +4,7 @@
 // SetWindowLongA, CallWindowProcA), and WM_SIZE delivered to a window's current procedure inside
 // the MoveWindow that changes its size, as the real layer does, so nested passes can be followed.
 
-#include "windowfunctions.h"
+#include "winapi/windowfunctions.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 // the sixteen registrations and the rules of the anchor pass; a width or height the pass
 // computes below zero is 0, as MoveWindow makes it.
 
-#include "windowfunctions.h"
+#include "winapi/windowfunctions.h"
 
 #include <array>
 #include <span>

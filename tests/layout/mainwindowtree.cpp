@@ -1,7 +1,7 @@
 #include "mainwindowtree.h"
 
-#include "anchoredlayout.h"
-#include "mainwindowanchors.h"
+#include "layout/anchoredlayout.h"
+#include "ui/mainwindowanchors.h"
 
 namespace tarnivo::testing {
 

@@ -2,9 +2,9 @@
 // its exact MoveWindow sequence.
 
 #include "fakewindowfunctions.h"
-#include "anchoredlayout.h"
-#include "windowmeasures.h"
-#include "mainwindowanchors.h"
+#include "layout/anchoredlayout.h"
+#include "layout/windowmeasures.h"
+#include "ui/mainwindowanchors.h"
 #include "mainwindowtree.h"
 
 #include <QList>

@@ -2,8 +2,8 @@
 // their MoveWindow calls, with and without the nested pass of the tab control.
 
 #include "fakewindowfunctions.h"
-#include "anchoredlayout.h"
-#include "windowmeasures.h"
+#include "layout/anchoredlayout.h"
+#include "layout/windowmeasures.h"
 #include "mainwindowtree.h"
 
 #include <QTest>

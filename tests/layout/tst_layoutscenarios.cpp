@@ -1,7 +1,7 @@
 // The layout scenarios over the recording fake: the same table that the Qt windows and the real
 // Win32 windows run, here with the window functions as the layout expects them to behave.
 
-#include "anchoredlayout.h"
+#include "layout/anchoredlayout.h"
 #include "fakewindowfunctions.h"
 #include "layoutscenarios.h"
 #include "mainwindowtree.h"

@@ -1,7 +1,7 @@
 // How the program decides to draw: through the GPU where there is one, in software where OpenGL
 // would only be emulated, and always as the user's own variables say.
 
-#include "drawingchoice.h"
+#include "startup/drawingchoice.h"
 
 #include <QTest>
 

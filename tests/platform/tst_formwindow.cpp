@@ -1,8 +1,8 @@
 // The window builder on a small definition of its own: start states that a tab switch must keep,
 // and the edges of shapes.
 
-#include "formwindow.h"
-#include "tabcontrol.h"
+#include "platform/forms/formwindow.h"
+#include "platform/controls/tabcontrol.h"
 
 #include <QFrame>
 #include <QTest>
@@ -46,6 +46,8 @@ private slots:
     void tabSwitchKeepsStartStates();
     void shapeEdges_data();
     void shapeEdges();
+    void bindingsNamingNoUnit_data();
+    void bindingsNamingNoUnit();
 };
 
 void FormWindowTest::tabSwitchKeepsStartStates()
@@ -101,6 +103,37 @@ void FormWindowTest::shapeEdges()
     auto *frame = qobject_cast<QFrame *>(window.control(name.toStdString()));
     QVERIFY(frame);
     QCOMPARE(frame->frameStyle(), style);
+}
+
+void noHandler(RuntimeServices &) {}
+
+void FormWindowTest::bindingsNamingNoUnit_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("event");
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("no such button") << QStringLiteral("按钮9") << int(Event::Click) << false;
+    QTest::newRow("a label is no button") << QStringLiteral("标签2") << int(Event::Click) << false;
+    QTest::newRow("no such timer") << QStringLiteral("时钟9") << int(Event::Tick) << false;
+    QTest::newRow("no such menu item") << QStringLiteral("菜单/不存在") << int(Event::Select) << false;
+    QTest::newRow("the window's creation") << QString() << int(Event::Create) << true;
+}
+
+// In a release build the window still comes up; the bindings that missed are listed. (A debug
+// build stops at them, which is why this runs in release only.)
+void FormWindowTest::bindingsNamingNoUnit()
+{
+#ifndef QT_NO_DEBUG
+    QSKIP("a debug build stops at a binding that names no unit");
+#endif
+    QFETCH(QString, unit);
+    QFETCH(int, event);
+    QFETCH(bool, bound);
+    const std::string name = unit.toStdString();
+    const std::array bindings{EventBinding{name, Event(event), noHandler}};
+    FormWindow window(kWindow, bindings, {});
+    const std::vector<std::string> expected = bound ? std::vector<std::string>() : std::vector<std::string>{name};
+    QCOMPARE(window.unboundEvents(), expected);
 }
 
 QTEST_MAIN(FormWindowTest)

@@ -2,10 +2,11 @@
 // user and is turned off only for root; the program's own Chromium flags never replace the user's;
 // what would write under HOME is turned off, unless the user said otherwise.
 
-#include "accessibility.h"
-#include "application.h"
-#include "chinesetranslations.h"
-#include "homeenvironment.h"
+#include "platform/forms/accessibility.h"
+#include "app/application.h"
+#include "startup/chromiumflags.h"
+#include "startup/chinesetranslations.h"
+#include "startup/homeenvironment.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Where a save starts and what stands in its way, decided without a window: the first folder that
 // exists, made absolute; the reasons a place cannot take a file, in Chinese.
 
-#include "savelocation.h"
+#include "platform/web/savelocation.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The window functions over real Qt widgets: handles, geometry, procedures, and WM_SIZE arriving
 // inside the call that changed the size, for shown and for hidden windows.
 
-#include "anchoredlayout.h"
-#include "windowmeasures.h"
-#include "windowfunctions.h"
-#include "windowregistry.h"
+#include "layout/anchoredlayout.h"
+#include "layout/windowmeasures.h"
+#include "winapi/windowfunctions.h"
+#include "platform/qtwinapi/windowregistry.h"
 
 #include <QSize>
 #include <QStringList>

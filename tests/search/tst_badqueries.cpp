@@ -1,8 +1,8 @@
 // Queries the addresses were never meant for: each still gives a well-formed request that
 // carries the whole query.
 
-#include "viewaddress.h"
-#include "enginetable.h"
+#include "runtime/viewaddress.h"
+#include "search/enginetable.h"
 
 #include <QElapsedTimer>
 #include <QTest>

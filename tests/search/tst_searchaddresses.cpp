@@ -1,7 +1,7 @@
 // The engine table's addresses, byte for byte, and the requests a browser view makes of them.
 
-#include "viewaddress.h"
-#include "enginetable.h"
+#include "runtime/viewaddress.h"
+#include "search/enginetable.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The search commands' calls on the window, in order, against a recording runtime.
 
 #include "recordingruntime.h"
-#include "searchcommands.h"
+#include "search/searchcommands.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Looking up the rows of a window definition.
 
-#include "windowdefinition.h"
+#include "runtime/windowdefinition.h"
 
 #include <QRect>
 

@@ -11,7 +11,7 @@
 // Python's time.monotonic() reads), MS how long setting them all took. It ends by itself a few
 // seconds later. What the benchmark's server records against T0 is the engine's own share of the
 // click-to-wire time.
-#include "application.h"
+#include "app/application.h"
 
 #include <QCoreApplication>
 #include <QStackedWidget>

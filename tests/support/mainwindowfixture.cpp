@@ -1,12 +1,12 @@
 #include "mainwindowfixture.h"
 
-#include "aboutwindowdefinition.h"
-#include "formwindow.h"
-#include "mainwindowunits.h"
+#include "ui/aboutwindowdefinition.h"
+#include "platform/forms/formwindow.h"
+#include "ui/mainwindowunits.h"
 #include "recordinghttpserver.h"
-#include "startup.h"
-#include "statusbar.h"
-#include "tabcontrol.h"
+#include "app/startup.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/tabcontrol.h"
 
 #include <QAction>
 #include <QApplication>

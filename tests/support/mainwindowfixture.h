@@ -2,7 +2,7 @@
 // The real program's main window for a test: started as the program starts it, exposed on the
 // display, with the controls that the tests click looked up. A test class derives from it.
 
-#include "windowdefinition.h"
+#include "runtime/windowdefinition.h"
 
 #include <functional>
 

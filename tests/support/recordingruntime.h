@@ -14,7 +14,7 @@
 //   destroy window                      destroyWindow
 // such as "set 广告 Address http://www.lumeca.com/gg/so1.htm" or "read 编辑框1 Content".
 
-#include "runtimeservices.h"
+#include "runtime/runtimeservices.h"
 
 #include <QList>
 #include <QString>

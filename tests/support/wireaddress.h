@@ -2,8 +2,8 @@
 // What a browser view puts on the wire for an address, in the form the recording server
 // reports a request: "host target".
 
-#include "text.h"
-#include "viewaddress.h"
+#include "runtime/text.h"
+#include "runtime/viewaddress.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "browserpage.h"
+#include "platform/web/browserpage.h"
 
-#include "savelocation.h"
+#include "platform/web/savelocation.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
-#include "browserview.h"
+#include "platform/web/browserview.h"
 
-#include "browserpage.h"
-#include "runtimeservices.h"
-#include "viewaddress.h"
+#include "platform/web/browserpage.h"
+#include "runtime/runtimeservices.h"
+#include "runtime/viewaddress.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -13,8 +13,8 @@
 // that was given an address before is given another, and its process does not answer a trivial
 // script within a while, the view ends that process and loads the address in a new one.
 
-#include "text.h"
-#include "webmodule.h"
+#include "runtime/text.h"
+#include "platform/controls/webmodule.h"
 
 #include <QWebEngineView>
 

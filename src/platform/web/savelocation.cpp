@@ -1,4 +1,4 @@
-#include "savelocation.h"
+#include "platform/web/savelocation.h"
 
 #include <QDir>
 #include <QFileInfo>

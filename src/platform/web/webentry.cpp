@@ -1,8 +1,8 @@
 // The library's one entry point, found by name when the program loads it.
 
-#include "browserview.h"
-#include "webmodule.h"
-#include "webprofile.h"
+#include "platform/web/browserview.h"
+#include "platform/controls/webmodule.h"
+#include "platform/web/webprofile.h"
 
 #include <QtGlobal>
 

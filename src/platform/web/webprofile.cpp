@@ -1,7 +1,7 @@
-#include "webprofile.h"
+#include "platform/web/webprofile.h"
 
-#include "chinesetranslations.h"
-#include "savelocation.h"
+#include "startup/chinesetranslations.h"
+#include "platform/web/savelocation.h"
 
 #include <QDir>
 #include <QFileDialog>

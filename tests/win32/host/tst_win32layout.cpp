@@ -3,7 +3,7 @@
 // anchored layout itself, resized with MoveWindow and ShowWindow so that every WM_SIZE comes from
 // the system. Prints one line per check and exits with the number of failures.
 
-#include "anchoredlayout.h"
+#include "layout/anchoredlayout.h"
 #include "layoutscenarios.h"
 
 #include <windows.h>

@@ -2,7 +2,7 @@
 // <windows.h> defines TRUE, FALSE, WM_SIZE and friends as macros, which would otherwise rewrite
 // them; nothing below names those constants.
 
-#include "windowfunctions.h"
+#include "winapi/windowfunctions.h"
 
 #include <windows.h>
 

@@ -1,0 +1,42 @@
+#pragma once
+// The control of a browser-view row: a place in the window, at the row's position and size,
+// that holds the engine's view (web/'s BrowserView) once there is one. The window is built and
+// shown before the web engine's library is loaded; the view inside is made when the library is
+// there and the program sets the views up, or at once when the view is needed first (an address,
+// a test asking for it).
+
+#include "runtime/text.h"
+#include "platform/controls/webmodule.h"
+
+#include <QWidget>
+
+namespace tarnivo {
+
+class ViewSlot final : public QWidget
+{
+    Q_OBJECT
+public:
+    ViewSlot(ProfileSource profile, QWidget *parent = nullptr);
+
+    // Starts loading the address in the view, making the view first where it is not made yet.
+    void setAddress(const Text &address);
+    // The address of the page the view shows; empty before it has one.
+    Text address() const { return m_engine ? m_engine->address() : Text(); }
+    // Code 6 saves the page the view shows; a view with no page has nothing to save.
+    void runCommand(int code);
+    // Makes the view and sets up its page, without loading anything.
+    void prepare();
+    // The engine's view, made now if it is not made yet; nullptr where the library cannot load.
+    QWidget *view();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ViewEngine *engine();
+
+    ProfileSource m_profile;
+    ViewEngine *m_engine = nullptr;  // a child widget: deleted with the slot
+};
+
+} // namespace tarnivo

@@ -1,0 +1,34 @@
+#include "platform/forms/labeltext.h"
+
+#include <QLabel>
+
+namespace tarnivo {
+
+QString qs(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+QString displayText(const Text &caption)
+{
+    QString text = fromText(caption);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+void setLabelText(QLabel *label, const QString &text)
+{
+    if (!label->wordWrap()) {
+        label->setText(text);
+        return;
+    }
+    constexpr int kLineHeightPercent = 88;
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    html.replace(QLatin1String("  "), QLatin1String("&nbsp; "));
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>").arg(kLineHeightPercent).arg(html));
+    label->setAccessibleName(text);
+}
+
+} // namespace tarnivo
