@@ -1,13 +1,13 @@
 #include "app/application.h"
 
+#include "platform/controls/viewslot.h"
+#include "platform/controls/webmodule.h"
 #include "platform/forms/accessibility.h"
+#include "platform/forms/formwindow.h"
 #include "startup/chinesetranslations.h"
 #include "startup/chromiumflags.h"
 #include "startup/drawingchoice.h"
-#include "platform/forms/formwindow.h"
 #include "startup/homeenvironment.h"
-#include "platform/controls/viewslot.h"
-#include "platform/controls/webmodule.h"
 
 #include <QApplication>
 #include <QFont>
@@ -75,8 +75,7 @@ QByteArray cannotOpenDisplayLine()
 // While the window system opens, Qt's messages are held back: should it fail, Qt would print a
 // page of advice and abort with a core dump; the user gets one line instead. Once it is open,
 // the held messages go out as they came.
-struct HeldMessage
-{
+struct HeldMessage {
     QtMsgType type;
     QByteArray category;
     QByteArray file;
@@ -130,8 +129,8 @@ std::vector<std::string> renderNodeDrivers()
         const std::string node = entry.path().filename().string();
         if (node.rfind("renderD", 0) != 0)
             continue;
-        const std::filesystem::path driver =
-            std::filesystem::read_symlink("/sys/class/drm/" + node + "/device/driver", error);
+        const std::filesystem::path driver = std::filesystem::read_symlink("/sys/class/drm/" + node + "/device/driver",
+                                                                           error);
         drivers.push_back(error ? std::string() : driver.filename().string());
     }
     return drivers;
@@ -170,9 +169,7 @@ void leaveOutNoOpenGlNotices(QtMsgType type, const QMessageLogContext &context, 
 class AfterFirstPaint final : public QObject
 {
 public:
-    AfterFirstPaint(QWidget *window, std::function<void()> routine)
-        : QObject(window)
-        , m_routine(std::move(routine))
+    AfterFirstPaint(QWidget *window, std::function<void()> routine) : QObject(window), m_routine(std::move(routine))
     {
         window->installEventFilter(this);
     }
@@ -224,9 +221,8 @@ void prepareInTurn(QObject *context, QList<QPointer<ViewSlot>> views)
     if (views.isEmpty())
         return;
     views.takeFirst()->prepare();
-    QTimer::singleShot(0, context, [context, views = std::move(views)]() mutable {
-        prepareInTurn(context, std::move(views));
-    });
+    QTimer::singleShot(0, context,
+                       [context, views = std::move(views)]() mutable { prepareInTurn(context, std::move(views)); });
 }
 
 } // namespace
@@ -293,8 +289,7 @@ void Application::registerReleaseRoutine(ReleaseRoutine routine)
     m_releaseRoutine = routine;
 }
 
-FormWindow &Application::createStartWindow(const WindowDefinition &definition,
-                                           std::span<const EventBinding> bindings)
+FormWindow &Application::createStartWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings)
 {
     m_startWindow = std::make_unique<FormWindow>(definition, bindings, [this] { return profile(); });
     // A close that arrives before the loop runs (start-up may spin events) must still end it.

@@ -47,8 +47,8 @@ private:
     void tearDown();
 
     std::unique_ptr<QApplication> m_application;
-    mutable std::unique_ptr<QObject> m_profile;  // made on first use, by the web engine's library
-    mutable QWebEngineProfile *m_engineProfile = nullptr;  // in m_profile
+    mutable std::unique_ptr<QObject> m_profile;           // made on first use, by the web engine's library
+    mutable QWebEngineProfile *m_engineProfile = nullptr; // in m_profile
     std::unique_ptr<FormWindow> m_startWindow;
     ReleaseRoutine m_releaseRoutine = nullptr;
     bool m_startWindowClosed = false;

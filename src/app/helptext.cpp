@@ -25,10 +25,9 @@ Text helpText()
 {
     const Text lineBreak = kCrLf;
     const Text paragraphBreak = lineBreak + lineBreak;
-    return lineBreak + lineBreak + lineBreak
-        + kIndent + toText(kParagraph1) + paragraphBreak
-        + kIndent + toText(kParagraph2) + paragraphBreak
-        + kIndent + toText(kParagraph3Before) + search::homePageAddress() + toText(kParagraph3After);
+    return lineBreak + lineBreak + lineBreak + kIndent + toText(kParagraph1) + paragraphBreak + kIndent
+        + toText(kParagraph2) + paragraphBreak + kIndent + toText(kParagraph3Before) + search::homePageAddress()
+        + toText(kParagraph3After);
 }
 
 } // namespace tarnivo

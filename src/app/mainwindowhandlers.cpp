@@ -1,11 +1,11 @@
 #include "app/mainwindowhandlers.h"
 
-#include "layout/anchoredlayout.h"
 #include "app/helptext.h"
+#include "app/menucommands.h"
+#include "layout/anchoredlayout.h"
+#include "search/searchcommands.h"
 #include "ui/mainwindowanchors.h"
 #include "ui/mainwindowunits.h"
-#include "app/menucommands.h"
-#include "search/searchcommands.h"
 
 #include <array>
 #include <string>
@@ -47,13 +47,14 @@ std::vector<EventBinding> makeBindings()
     };
     for (const EventBinding &page : pageBindings(std::make_index_sequence<ui::kEngineCount>()))
         bindings.push_back(page);
-    bindings.insert(bindings.end(), {
-        {"搜索/搜本页", Event::Select, search::searchCurrentTab},
-        {"搜索/全搜", Event::Select, search::searchAll},
-        {"帮助/帮助内容", Event::Select, commands::showHelp},
-        {"帮助/作者网站", Event::Select, commands::openMakerSite},
-        {"帮助/关于", Event::Select, commands::showAbout},
-    });
+    bindings.insert(bindings.end(),
+                    {
+                        {"搜索/搜本页", Event::Select, search::searchCurrentTab},
+                        {"搜索/全搜", Event::Select, search::searchAll},
+                        {"帮助/帮助内容", Event::Select, commands::showHelp},
+                        {"帮助/作者网站", Event::Select, commands::openMakerSite},
+                        {"帮助/关于", Event::Select, commands::showAbout},
+                    });
     return bindings;
 }
 

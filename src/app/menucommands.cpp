@@ -1,8 +1,8 @@
 #include "app/menucommands.h"
 
-#include "ui/aboutwindowdefinition.h"
-#include "search/enginetable.h"
 #include "app/helptext.h"
+#include "search/enginetable.h"
+#include "ui/aboutwindowdefinition.h"
 #include "ui/mainwindowunits.h"
 
 #include <array>
@@ -13,9 +13,7 @@ namespace {
 
 constexpr char kHelpTitle[] = "帮助内容";
 
-void onAboutWindowCreated(RuntimeServices &)
-{
-}
+void onAboutWindowCreated(RuntimeServices &) { }
 
 void closeAboutWindow(RuntimeServices &runtime)
 {

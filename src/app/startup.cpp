@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
+#include "app/application.h"
 #include "app/mainwindowhandlers.h"
 #include "layout/anchoredlayout.h"
-#include "app/application.h"
 #include "ui/mainwindowdefinition.h"
 
 namespace tarnivo {

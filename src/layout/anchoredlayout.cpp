@@ -58,8 +58,8 @@ void ReleaseAnchoredLayout()
     parentList.reset();
 }
 
-void AnchorControl(win::HWND control, std::int32_t anchorLeft, std::int32_t anchorTop,
-                   std::int32_t anchorRight, std::int32_t anchorBottom)
+void AnchorControl(win::HWND control, std::int32_t anchorLeft, std::int32_t anchorTop, std::int32_t anchorRight,
+                   std::int32_t anchorBottom)
 {
     if (!anchorList || !parentList)
         return;
@@ -101,14 +101,13 @@ int FindParentRecord(win::HWND window)
     return -1;
 }
 
-win::LRESULT LayoutWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam,
-                              win::LPARAM lParam)
+win::LRESULT LayoutWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam)
 {
     const int position = FindParentRecord(window);
     if (position == -1)
         return 0;
-    const auto previousProc =
-            reinterpret_cast<win::WNDPROC>((*parentList)[static_cast<std::size_t>(position) - 1].previousProc);
+    const auto previousProc = reinterpret_cast<win::WNDPROC>(
+        (*parentList)[static_cast<std::size_t>(position) - 1].previousProc);
 
     if (message == win::WM_SIZE)
         runAnchorPass(window);

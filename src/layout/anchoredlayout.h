@@ -56,8 +56,8 @@ void ReleaseAnchoredLayout();
 
 // Registers one control; moves nothing. Without lists (before start, after release) it does
 // nothing at all.
-void AnchorControl(win::HWND control, std::int32_t anchorLeft, std::int32_t anchorTop,
-                   std::int32_t anchorRight, std::int32_t anchorBottom);
+void AnchorControl(win::HWND control, std::int32_t anchorLeft, std::int32_t anchorTop, std::int32_t anchorRight,
+                   std::int32_t anchorBottom);
 
 // Position, counted from 1, of the first parent record for window; -1 when there is none.
 int FindParentRecord(win::HWND window);
@@ -65,8 +65,7 @@ int FindParentRecord(win::HWND window);
 // The window procedure of every subclassed parent. Runs the anchor pass on WM_SIZE, whatever
 // wParam says, then forwards every message to the previous procedure and returns its result.
 // For a window without a parent record there is nowhere to forward to: it returns 0.
-win::LRESULT LayoutWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam,
-                              win::LPARAM lParam);
+win::LRESULT LayoutWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
 // The lists as they stand, for reading; empty when not started or released.
 const std::vector<AnchorRecord> &AnchorList();

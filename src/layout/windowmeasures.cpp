@@ -69,7 +69,7 @@ std::int32_t SideFrameWidth(win::HWND window)
 {
     const std::int32_t windowWidth = WindowWidth(window);
     const std::int32_t clientWidth = ClientWidth(window);
-    return (windowWidth - clientWidth) / 2;  // integer division rounds toward zero
+    return (windowWidth - clientWidth) / 2; // integer division rounds toward zero
 }
 
 std::int32_t TopFrameHeight(win::HWND window)

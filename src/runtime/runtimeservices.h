@@ -27,20 +27,20 @@
 namespace tarnivo {
 
 enum class Property {
-    CurrentTab,  // tab control: 0 ..
-    Content,     // edit box: text
-    Address,     // browser view: text; setting it starts loading and returns at once
-    Caption,     // label: text
-    Visible,     // any control, and the window itself: 0 or 1
-    Disabled,    // any control: 0 or 1
-    Period,      // timer: milliseconds, 0 stops it
+    CurrentTab, // tab control: 0 ..
+    Content,    // edit box: text
+    Address,    // browser view: text; setting it starts loading and returns at once
+    Caption,    // label: text
+    Visible,    // any control, and the window itself: 0 or 1
+    Disabled,   // any control: 0 or 1
+    Period,     // timer: milliseconds, 0 stops it
 };
 
 enum class Event {
-    Create,  // the window, once all its controls exist
-    Click,   // a button
-    Tick,    // a timer
-    Select,  // a menu item
+    Create, // the window, once all its controls exist
+    Click,  // a button
+    Tick,   // a timer
+    Select, // a menu item
 };
 
 class RuntimeServices;

@@ -7,7 +7,7 @@ namespace {
 constexpr bool isHexDigit(char character)
 {
     return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F')
-           || (character >= 'a' && character <= 'f');
+        || (character >= 'a' && character <= 'f');
 }
 
 constexpr bool addressCannotHold(unsigned char byte)
@@ -15,10 +15,16 @@ constexpr bool addressCannotHold(unsigned char byte)
     if (byte <= 0x20 || byte >= 0x7f)
         return true;
     switch (byte) {
-    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
-        return true;
-    default:
-        return false;
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}': return true;
+    default: return false;
     }
 }
 
@@ -35,7 +41,7 @@ QUrl requestUrl(const Text &address)
         const char character = address[i];
         const auto byte = static_cast<unsigned char>(character);
         const bool loneEscape = character == '%'
-                                && !(i + 2 < address.size() && isHexDigit(address[i + 1]) && isHexDigit(address[i + 2]));
+            && !(i + 2 < address.size() && isHexDigit(address[i + 1]) && isHexDigit(address[i + 2]));
         if (loneEscape || addressCannotHold(byte)) {
             *out++ = '%';
             *out++ = hexDigits[byte >> 4];

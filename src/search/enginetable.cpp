@@ -6,8 +6,8 @@ namespace {
 
 constexpr bool standsAsItIs(unsigned char byte)
 {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-           || byte == '*' || byte == '-' || byte == '.' || byte == '_';
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '*'
+        || byte == '-' || byte == '.' || byte == '_';
 }
 
 Text fromView(std::string_view bytes)

@@ -3,9 +3,9 @@
 // the one list of tabs, ui/enginetabs.h) and how its web-search and image-search addresses are
 // made from the query text; the maker's two pages; the texts the search commands use.
 
+#include "runtime/text.h"
 #include "ui/enginetabs.h"
 #include "ui/mainwindowunits.h"
-#include "runtime/text.h"
 
 #include <array>
 #include <span>
@@ -19,13 +19,13 @@ namespace tarnivo::search {
 struct AddressTemplate {
     std::string_view head;
     std::array<std::string_view, 2> after{};
-    int querySlots = 0;  // 0: the row has no such address
+    int querySlots = 0; // 0: the row has no such address
 };
 
 struct EngineRow {
     int tab = 0;
-    std::string_view caption;  // UTF-8, as on the tab
-    std::string_view view;     // the browser view on that tab
+    std::string_view caption; // UTF-8, as on the tab
+    std::string_view view;    // the browser view on that tab
     AddressTemplate webSearch;
     AddressTemplate imageSearch;
 };

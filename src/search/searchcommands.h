@@ -9,8 +9,8 @@
 // that is showing its web-search address. The commands reach the window only through
 // RuntimeServices and keep no state between runs.
 
-#include "search/enginetable.h"
 #include "runtime/runtimeservices.h"
+#include "search/enginetable.h"
 
 namespace tarnivo::search {
 

@@ -25,8 +25,8 @@ QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &
 namespace {
 
 struct ChromiumFlag {
-    QByteArray name;   // without its dashes
-    QByteArray value;  // after the first "="; empty where it has none
+    QByteArray name;  // without its dashes
+    QByteArray value; // after the first "="; empty where it has none
 };
 
 // The user's flags one by one, split as Qt WebEngine splits them where no value is quoted.

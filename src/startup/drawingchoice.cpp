@@ -43,9 +43,8 @@ std::vector<std::pair<std::string, std::string>> drawingEnvironment(Drawing draw
     // loads no GL driver at all.
     const std::vector<std::pair<std::string, std::string>> wanted = drawing == Drawing::Gpu
         ? std::vector<std::pair<std::string, std::string>>{{"QT_WIDGETS_RHI", "1"}}
-        : std::vector<std::pair<std::string, std::string>>{{"QT_WIDGETS_RHI", "0"},
-                                                           {"QT_QUICK_BACKEND", "software"},
-                                                           {"QT_XCB_GL_INTEGRATION", "none"}};
+        : std::vector<std::pair<std::string, std::string>>{
+            {"QT_WIDGETS_RHI", "0"}, {"QT_QUICK_BACKEND", "software"}, {"QT_XCB_GL_INTEGRATION", "none"}};
     std::vector<std::pair<std::string, std::string>> result;
     for (const auto &setting : wanted)
         if (!environment(setting.first))
@@ -57,8 +56,8 @@ std::string drawingChromiumFlags(Drawing drawing, const std::string &userFlags)
 {
     if (drawing == Drawing::Gpu)
         return {};
-    for (std::string_view own : {"--disable-gpu", "--use-gl", "--use-angle", "--ignore-gpu-blocklist",
-                                 "--enable-gpu"}) {
+    for (std::string_view own :
+         {"--disable-gpu", "--use-gl", "--use-angle", "--ignore-gpu-blocklist", "--enable-gpu"}) {
         if (userFlags.find(own) != std::string::npos)
             return {};
     }

@@ -20,7 +20,8 @@ std::vector<EnvironmentVariable> nothingUnderHomeEnvironment(const std::function
 
 void setUpNothingUnderHomeEnvironment()
 {
-    const auto variables = nothingUnderHomeEnvironment([](const char *name) { return qEnvironmentVariableIsSet(name); });
+    const auto variables = nothingUnderHomeEnvironment(
+        [](const char *name) { return qEnvironmentVariableIsSet(name); });
     for (const auto &[name, value] : variables)
         qputenv(name.constData(), value);
 }

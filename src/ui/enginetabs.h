@@ -9,12 +9,12 @@
 namespace tarnivo::ui {
 
 struct EngineTab {
-    std::string_view caption;  // UTF-8, as on the tab and in the 页面 menu
-    std::string_view view;     // the browser view on that tab
+    std::string_view caption; // UTF-8, as on the tab and in the 页面 menu
+    std::string_view view;    // the browser view on that tab
 };
 
 inline constexpr int kTabCount = 10;
-inline constexpr int kEngineCount = 9;  // tabs 0 .. 8; tab 9 shows the maker's home page
+inline constexpr int kEngineCount = 9; // tabs 0 .. 8; tab 9 shows the maker's home page
 
 inline constexpr std::array<EngineTab, kTabCount> kEngineTabs{{
     {"百度", "百度"},

@@ -12,7 +12,7 @@
 namespace tarnivo::win {
 
 struct HWND__;
-using HWND = HWND__*;
+using HWND = HWND__ *;
 using UINT = unsigned int;
 using BOOL = int;
 using WPARAM = std::uintptr_t;
@@ -41,9 +41,9 @@ HWND GetParent(HWND window);
 LONG_PTR GetWindowLongA(HWND window, int index);
 LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value);
 // Outer rectangle in screen coordinates.
-BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL GetWindowRect(HWND window, RECT *rect);
 // Client area at (0, 0).
-BOOL GetClientRect(HWND window, RECT* rect);
+BOOL GetClientRect(HWND window, RECT *rect);
 // x and y in the parent's client coordinates (screen coordinates for a top-level window).
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,13 +8,13 @@
 #include "mainwindowfixture.h"
 #include "testtext.h"
 
+#include "app/application.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
-#include "app/application.h"
-#include "platform/forms/formwindow.h"
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/controls/picturebox.h"
 #include "platform/controls/statusbar.h"
+#include "platform/forms/formwindow.h"
 #include "search/enginetable.h"
 #include "ui/aboutwindowdefinition.h"
 
@@ -39,7 +39,6 @@ using tarnivo::testing::qs;
 using namespace Qt::StringLiterals;
 
 namespace {
-
 
 QColor colour(Rgb rgb)
 {
@@ -89,9 +88,15 @@ QStringList describe(FormWindow &window)
         lines << u"%1 %2 in %3 at %4,%5 %6x%7 shown %8 enabled %9 focus %10 font %11 %12 colour %13 \"%14\""_s
                      .arg(qs(control.name), QString::fromLatin1(widget->metaObject()->className()),
                           widget->parentWidget()->objectName())
-                     .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
-                     .arg(!widget->isHidden()).arg(widget->isEnabled()).arg(widget->focusPolicy())
-                     .arg(font.family()).arg(font.pixelSize())
+                     .arg(place.x())
+                     .arg(place.y())
+                     .arg(place.width())
+                     .arg(place.height())
+                     .arg(!widget->isHidden())
+                     .arg(widget->isEnabled())
+                     .arg(widget->focusPolicy())
+                     .arg(font.family())
+                     .arg(font.pixelSize())
                      .arg(widget->palette().color(QPalette::WindowText).name(), text);
     }
     return lines;
@@ -103,10 +108,7 @@ class AboutWindowTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
-    explicit AboutWindowTest(Application &application)
-        : m_application(application)
-    {
-    }
+    explicit AboutWindowTest(Application &application) : m_application(application) { }
 
 public slots:
     // The URL handler for http and https: a browser would open these.
@@ -158,7 +160,8 @@ private slots:
                     QVERIFY2(QFontInfo(font).family().contains(u"UMing"_s), qPrintable(QFontInfo(font).family()));
                 // The decorative face is one brush face, whatever else is installed.
                 if (definition.font->face == "汉鼎繁淡古")
-                    QVERIFY2(QFontInfo(font).family().startsWith(u"AR PL UKai"_s), qPrintable(QFontInfo(font).family()));
+                    QVERIFY2(QFontInfo(font).family().startsWith(u"AR PL UKai"_s),
+                             qPrintable(QFontInfo(font).family()));
             } else {
                 QCOMPARE(font, QApplication::font());
             }
@@ -190,9 +193,7 @@ private slots:
                 }
                 break;
             }
-            case ControlKind::Button:
-                QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
-                break;
+            case ControlKind::Button: QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text); break;
             case ControlKind::HyperlinkBox: {
                 // No caption: the box shows its target, in blue until it has been opened.
                 auto *link = qobject_cast<HyperlinkBox *>(widget);
@@ -220,8 +221,7 @@ private slots:
                 QCOMPARE(shape->frameShape(), definition.frame == Frame::Rule ? QFrame::HLine : QFrame::Panel);
                 break;
             }
-            default:
-                QFAIL("a kind the About window does not use");
+            default: QFAIL("a kind the About window does not use");
             }
         }));
     }
@@ -376,7 +376,6 @@ private slots:
     }
 
 private:
-
     Application &m_application;
     QList<QUrl> m_openedUrls;
 };

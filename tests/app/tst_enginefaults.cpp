@@ -11,12 +11,12 @@
 #include "recordinghttpserver.h"
 #include "sandboxcheck.h"
 
-#include "app/startup.h"
 #include "app/application.h"
-#include "startup/chromiumflags.h"
+#include "app/startup.h"
 #include "browserviews.h"
-#include "platform/forms/formwindow.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
+#include "startup/chromiumflags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,23 +41,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kLoadTimeout = 30000;
-constexpr qint64 kAnswerTime = 100;   // the longest a user's input may wait
+constexpr qint64 kAnswerTime = 100; // the longest a user's input may wait
 // The longest the event loop may go without a turn: a window that hangs goes for seconds; a busy
 // machine (other tests beside this one) gives a turn late now and then.
 constexpr qint64 kLongestStall = 500;
-constexpr qint64 kCloseTime = 2000;   // from the close request to the end of the program
+constexpr qint64 kCloseTime = 2000; // from the close request to the end of the program
 
 // Baidu's image search, the address search all gives view 百度.
 constexpr char kBaiduImagePath[] = "/i";
 
-const QByteArray kEndlessScriptPage =
-    "<!DOCTYPE html><html><head><title>endless</title></head><body><p>spinning</p>"
-    "<script>setTimeout(function () { for (;;) {} }, 0);</script></body></html>";
+const QByteArray kEndlessScriptPage = "<!DOCTYPE html><html><head><title>endless</title></head><body><p>spinning</p>"
+                                      "<script>setTimeout(function () { for (;;) {} }, 0);</script></body></html>";
 
 // A page that loads as long as its picture does not come.
-const QByteArray kWaitingPage =
-    "<!DOCTYPE html><html><head><title>waiting</title></head><body><p>waiting</p>"
-    "<img src=\"/never.png\"></body></html>";
+const QByteArray kWaitingPage = "<!DOCTYPE html><html><head><title>waiting</title></head><body><p>waiting</p>"
+                                "<img src=\"/never.png\"></body></html>";
 
 // Asks for a notification, the camera, the microphone and the location, tells the server what it
 // got, then opens dialogs without end; every 200 alerts it says how far it is.
@@ -278,54 +276,57 @@ private slots:
     // Dialogs without end and every permission asked for: nothing opens, nothing is granted.
     void dialogsAndPermissions()
     {
-        runProgram([](FormWindow &window, RecordingHttpServer &server) {
-            server.setResponse("/asking.html", {200, "text/html; charset=utf-8", kAskingPage});
-            server.setResponse("/told", {204, {}, {}});
-            BrowserView *baidu = view(window, "百度");
-            const QWidgetList windowsBefore = QApplication::topLevelWidgets();
-            // 127.0.0.1 is a secure origin: a page there may ask for the camera and the rest.
-            baidu->setAddress(toText("http://127.0.0.1:" + QByteArray::number(server.port()) + "/asking.html"));
-            QList<QWebEnginePage::Feature> asked;
-            QObject::connect(baidu->page(), &QWebEnginePage::featurePermissionRequested, baidu,
-                             [&asked](const QUrl &, QWebEnginePage::Feature feature) { asked << feature; });
+        runProgram(
+            [](FormWindow &window, RecordingHttpServer &server) {
+                server.setResponse("/asking.html", {200, "text/html; charset=utf-8", kAskingPage});
+                server.setResponse("/told", {204, {}, {}});
+                BrowserView *baidu = view(window, "百度");
+                const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+                // 127.0.0.1 is a secure origin: a page there may ask for the camera and the rest.
+                baidu->setAddress(toText("http://127.0.0.1:" + QByteArray::number(server.port()) + "/asking.html"));
+                QList<QWebEnginePage::Feature> asked;
+                QObject::connect(baidu->page(), &QWebEnginePage::featurePermissionRequested, baidu,
+                                 [&asked](const QUrl &, QWebEnginePage::Feature feature) { asked << feature; });
 
-            QTRY_VERIFY_WITH_TIMEOUT(toldByThePage(server).value(u"alerts"_s).toInt() >= 200, kLoadTimeout);
-            // With the alerts coming, for a while.
-            LoopWatch watch;
-            watch.start();
-            QTRY_VERIFY_WITH_TIMEOUT(toldByThePage(server).value(u"alerts"_s).toInt() >= 1000, kLoadTimeout);
-            const qint64 longest = watch.stop();
-            const QHash<QString, QString> told = toldByThePage(server);
-            QStringList shown;
-            for (auto each = told.cbegin(); each != told.cend(); ++each)
-                shown << each.key() + u'=' + each.value();
-            shown.sort();
-            qInfo("the page was told: %s; longest wait of the event loop %lld ms", qPrintable(shown.join(u", "_s)), longest);
-            QCOMPARE(told.value(u"notification"_s), u"denied"_s);
-            QCOMPARE(told.value(u"camera"_s), u"NotAllowedError"_s);
-            QCOMPARE(told.value(u"microphone"_s), u"NotAllowedError"_s);
-            QCOMPARE(told.value(u"location"_s), u"error1"_s);  // PERMISSION_DENIED
-            QCOMPARE(told.value(u"confirm"_s), u"false"_s);
-            QCOMPARE(told.value(u"prompt"_s), u"null"_s);
-            QVERIFY(asked.contains(QWebEnginePage::Notifications));
-            QVERIFY(asked.contains(QWebEnginePage::Geolocation));
-            QVERIFY(asked.contains(QWebEnginePage::MediaVideoCapture));
-            QVERIFY(asked.contains(QWebEnginePage::MediaAudioCapture));
-            // Nothing opened, and the window answered all along.
-            QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
-            QVERIFY(!QApplication::activeModalWidget());
-            QVERIFY2(longest < kLongestStall, qPrintable(QString::number(longest)));
-            const qint64 delay = inputDelay(window);
-            qInfo("a key typed into the query box waited %lld ms", delay);
-            QVERIFY(delay < kAnswerTime);
-            verifySandboxedRenderers(window);
+                QTRY_VERIFY_WITH_TIMEOUT(toldByThePage(server).value(u"alerts"_s).toInt() >= 200, kLoadTimeout);
+                // With the alerts coming, for a while.
+                LoopWatch watch;
+                watch.start();
+                QTRY_VERIFY_WITH_TIMEOUT(toldByThePage(server).value(u"alerts"_s).toInt() >= 1000, kLoadTimeout);
+                const qint64 longest = watch.stop();
+                const QHash<QString, QString> told = toldByThePage(server);
+                QStringList shown;
+                for (auto each = told.cbegin(); each != told.cend(); ++each)
+                    shown << each.key() + u'=' + each.value();
+                shown.sort();
+                qInfo("the page was told: %s; longest wait of the event loop %lld ms", qPrintable(shown.join(u", "_s)),
+                      longest);
+                QCOMPARE(told.value(u"notification"_s), u"denied"_s);
+                QCOMPARE(told.value(u"camera"_s), u"NotAllowedError"_s);
+                QCOMPARE(told.value(u"microphone"_s), u"NotAllowedError"_s);
+                QCOMPARE(told.value(u"location"_s), u"error1"_s); // PERMISSION_DENIED
+                QCOMPARE(told.value(u"confirm"_s), u"false"_s);
+                QCOMPARE(told.value(u"prompt"_s), u"null"_s);
+                QVERIFY(asked.contains(QWebEnginePage::Notifications));
+                QVERIFY(asked.contains(QWebEnginePage::Geolocation));
+                QVERIFY(asked.contains(QWebEnginePage::MediaVideoCapture));
+                QVERIFY(asked.contains(QWebEnginePage::MediaAudioCapture));
+                // Nothing opened, and the window answered all along.
+                QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
+                QVERIFY(!QApplication::activeModalWidget());
+                QVERIFY2(longest < kLongestStall, qPrintable(QString::number(longest)));
+                const qint64 delay = inputDelay(window);
+                qInfo("a key typed into the query box waited %lld ms", delay);
+                QVERIFY(delay < kAnswerTime);
+                verifySandboxedRenderers(window);
 
-            // The window is usable: a search goes out and loads beside the spinning page.
-            QSignalSpy loaded(view(window, "Google"), &BrowserView::loadFinished);
-            QTest::mouseClick(window.control("按钮1"), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().first().toBool(), kLoadTimeout);
-            QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
-        }, "--use-fake-device-for-media-stream");  // a camera and a microphone to ask for
+                // The window is usable: a search goes out and loads beside the spinning page.
+                QSignalSpy loaded(view(window, "Google"), &BrowserView::loadFinished);
+                QTest::mouseClick(window.control("按钮1"), Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().first().toBool(), kLoadTimeout);
+                QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
+            },
+            "--use-fake-device-for-media-stream"); // a camera and a microphone to ask for
     }
 
 private:

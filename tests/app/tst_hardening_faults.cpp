@@ -7,15 +7,15 @@
 
 #include "definitionrows.h"
 #include "loopwatch.h"
-#include "wirefixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
+#include "wirefixture.h"
 
-#include "app/startup.h"
 #include "app/application.h"
+#include "app/startup.h"
 #include "browserviews.h"
-#include "platform/forms/formwindow.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 #include "runtime/viewaddress.h"
 #include "search/enginetable.h"
 #include "ui/mainwindowdefinition.h"
@@ -44,17 +44,13 @@ QRect defined(std::string_view name)
     return definedRect(mainWindowDefinition(), name);
 }
 
-
 } // namespace
 
 class HardeningFaultsTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
-    HardeningFaultsTest(Application &application, ReservedPort &port)
-        : WireFixture(application, port)
-    {
-    }
+    HardeningFaultsTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
 private slots:
     void initTestCase()
@@ -128,7 +124,7 @@ private slots:
                                                             : search::homePageAddress();
             QUrl expectedUrl = requestUrl(address);
             if (expectedUrl.path().isEmpty())
-                expectedUrl.setPath(u"/"_s);  // as Chromium writes a host's root
+                expectedUrl.setPath(u"/"_s); // as Chromium writes a host's root
             QCOMPARE(view->url(), expectedUrl);
         }
 
@@ -194,7 +190,7 @@ private slots:
     void faultyServer_data()
     {
         QTest::addColumn<int>("fault");
-        QTest::addColumn<QByteArray>("path");  // the one path that is faulty; empty for every path
+        QTest::addColumn<QByteArray>("path"); // the one path that is faulty; empty for every path
         QTest::newRow("never answers") << int(Fault::NeverAnswer) << QByteArray();
         QTest::newRow("resets the connection") << int(Fault::Reset) << QByteArray();
         // The Google image search and the advert page get 50 MB each.
@@ -225,7 +221,7 @@ private slots:
         if (serverFault == Fault::HugeBody)
             QTRY_COMPARE_WITH_TIMEOUT(m_server.hugeBodyBytesSent() - hugeBefore, 2 * kHuge, kLoadTimeout);
         else
-            QTest::qWait(1000);  // Chromium's own retries, error pages
+            QTest::qWait(1000); // Chromium's own retries, error pages
         const qint64 longestStall = watch.stop();
         qInfo("%s: %lld requests, %lld body bytes sent, longest stall %lld ms", QTest::currentDataTag(),
               qint64(received().size()), m_server.hugeBodyBytesSent() - hugeBefore, longestStall);
@@ -257,7 +253,6 @@ private:
         return std::all_of(expected.begin(), expected.end(),
                            [&](const QByteArray &request) { return actual.contains(request); });
     }
-
 
     void resizeClient(int width, int height)
     {

@@ -6,14 +6,14 @@
 #include "guitestmain.h"
 
 #include "loopwatch.h"
-#include "wirefixture.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
+#include "wirefixture.h"
 
-#include "app/startup.h"
 #include "app/application.h"
-#include "platform/forms/formwindow.h"
+#include "app/startup.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 #include "runtime/viewaddress.h"
 #include "search/enginetable.h"
 
@@ -120,17 +120,13 @@ QString withLoneSurrogatesReplaced(QString text)
     return text;
 }
 
-
 } // namespace
 
 class HardeningInputTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
-    HardeningInputTest(Application &application, ReservedPort &port)
-        : WireFixture(application, port)
-    {
-    }
+    HardeningInputTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
 private slots:
     void initTestCase()
@@ -146,7 +142,7 @@ private slots:
     void pastedQuery_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::addColumn<int>("tab");  // the tab a click makes current after the search
+        QTest::addColumn<int>("tab"); // the tab a click makes current after the search
 
         // A million characters whose addresses stay under Chromium's 2 MiB limit: all but one of
         // them stand for one byte on the wire.
@@ -156,8 +152,9 @@ private slots:
         // Six bytes on the wire for each character: addresses of 6 MB, which Chromium does not load.
         QTest::newRow("1000000 characters, addresses too long") << u"中文"_s.repeated(500'000) << 2;
         QTest::newRow("beyond GBK") << u"😀👍🏽 𠀀𪚥𫠝 𰀀 \uE000\uFFFD€ 中"_s << 1;
-        QTest::newRow("lone surrogates")
-            << fromUtf16({'a', 0xD800, 'b', 0xDC00, 'c', 0xDC00, 0xD800, ' ', 0xD83D, 0xDE00, 'd', 0xDBFF}) << 3;
+        QTest::newRow("lone surrogates") << fromUtf16(
+            {'a', 0xD800, 'b', 0xDC00, 'c', 0xDC00, 0xD800, ' ', 0xD83D, 0xDE00, 'd', 0xDBFF})
+                                         << 3;
         QString controls = QString(QChar(0)) + u"nul"_s + QChar(0) + QChar(0);
         for (char16_t code = 1; code < 0x20; ++code)
             controls += QChar(code);
@@ -250,10 +247,12 @@ private:
     {
         const QPointF local(position);
         const QPointF global(widget->mapToGlobal(position));
-        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
-                                                            Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
-                                                            Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            widget,
+            new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            widget,
+            new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
 
     // Every engine request since the last clear is well formed and clean, and each of its query
@@ -282,9 +281,6 @@ private:
         }
         QCOMPARE(checked, engineRequests);
     }
-
-
-
 };
 
 TARNIVO_WIRE_TEST_MAIN(HardeningInputTest)

@@ -5,16 +5,16 @@
 // Pages come from a local recording server; HOME is a temporary folder, so that the download
 // folder is one the test can search whole.
 
-#include "wirefixture.h"
 #include "recordinghttpserver.h"
+#include "wirefixture.h"
 
-#include "app/startup.h"
 #include "app/application.h"
-#include "startup/chromiumflags.h"
+#include "app/startup.h"
 #include "browserviews.h"
-#include "platform/forms/formwindow.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 #include "platform/web/webprofile.h"
+#include "startup/chromiumflags.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -32,7 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 const QByteArray kDownloadBody = QByteArray("report of the quarter\n").repeated(5000);
 
 const QByteArray kLinksPage =
@@ -40,7 +39,8 @@ const QByteArray kLinksPage =
     "<style>a, button { display: block; margin: 8px; font-size: 20px; }</style></head><body>\n"
     "<a id=\"target\" href=\"http://elsewhere.example/target\" target=\"_blank\">target</a>\n"
     "<button id=\"open\" onclick=\"window.open('http://elsewhere.example/open')\">open</button>\n"
-    "<button id=\"open-then-go\" onclick=\"var w = window.open(''); w.location.href = 'http://elsewhere.example/later';\">later</button>\n"
+    "<button id=\"open-then-go\" onclick=\"var w = window.open(''); w.location.href = "
+    "'http://elsewhere.example/later';\">later</button>\n"
     "<a id=\"plain\" href=\"http://elsewhere.example/middle\">middle</a>\n"
     "<a id=\"download\" href=\"/report.bin\">download</a>\n"
     "<button id=\"data\" onclick=\"window.open('data:text/html,hello')\">data</button>\n"
@@ -66,10 +66,8 @@ class HardeningPagesTest final : public QObject, private testing::WireFixture
     Q_OBJECT
 public:
     HardeningPagesTest(Application &application, ReservedPort &port, const QString &home)
-        : WireFixture(application, port)
-        , m_home(home)
-    {
-    }
+        : WireFixture(application, port), m_home(home)
+    { }
 
 public slots:
     // Stands in for the system's default web browser.
@@ -80,8 +78,11 @@ private slots:
     {
         QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/links.html", {200, "text/html; charset=utf-8", kLinksPage});
-        m_server.setResponse("/report.bin", {200, "application/octet-stream", kDownloadBody,
-                                             {{"Content-Disposition", R"(attachment; filename="report.bin")"}}});
+        m_server.setResponse("/report.bin",
+                             {200,
+                              "application/octet-stream",
+                              kDownloadBody,
+                              {{"Content-Disposition", R"(attachment; filename="report.bin")"}}});
         QDesktopServices::setUrlHandler(u"http"_s, this, "openUrl");
         QDesktopServices::setUrlHandler(u"https"_s, this, "openUrl");
         // Would any other address reach the system, it shows here too.
@@ -118,13 +119,16 @@ private slots:
         QTest::addColumn<QString>("element");
         QTest::addColumn<int>("button");
         QTest::addColumn<QList<QUrl>>("opened");
-        QTest::addColumn<bool>("addressToCome");  // the new window may still be sent an address
-        const auto elsewhere = [](const QString &path) { return QList<QUrl>{QUrl(u"http://elsewhere.example/"_s + path)}; };
+        QTest::addColumn<bool>("addressToCome"); // the new window may still be sent an address
+        const auto elsewhere = [](const QString &path) {
+            return QList<QUrl>{QUrl(u"http://elsewhere.example/"_s + path)};
+        };
         QTest::newRow("link with a target") << u"target"_s << int(Qt::LeftButton) << elsewhere(u"target"_s) << false;
         QTest::newRow("window.open") << u"open"_s << int(Qt::LeftButton) << elsewhere(u"open"_s) << false;
-        QTest::newRow("window.open, then an address") << u"open-then-go"_s << int(Qt::LeftButton) << elsewhere(u"later"_s)
-                                                       << false;
-        QTest::newRow("middle click on a link") << u"plain"_s << int(Qt::MiddleButton) << elsewhere(u"middle"_s) << false;
+        QTest::newRow("window.open, then an address")
+            << u"open-then-go"_s << int(Qt::LeftButton) << elsewhere(u"later"_s) << false;
+        QTest::newRow("middle click on a link")
+            << u"plain"_s << int(Qt::MiddleButton) << elsewhere(u"middle"_s) << false;
         // Only web addresses leave the program.
         QTest::newRow("window.open of data:") << u"data"_s << int(Qt::LeftButton) << QList<QUrl>() << false;
         QTest::newRow("window.open of mailto:") << u"mailto"_s << int(Qt::LeftButton) << QList<QUrl>() << false;
@@ -205,21 +209,23 @@ private slots:
         static QStringList said;
         said.clear();
         static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            said << message;
-            if (previous)
-                previous(type, context, message);
-        });
-        m_server.setResponse("/console.html", {200, "text/html; charset=utf-8",
-                                               "<script>console.error('console-marker error');"
-                                               "console.warn('console-marker warning');"
-                                               "console.log('console-marker log');"
-                                               "document.title = 'written';</script>"});
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+                said << message;
+                if (previous)
+                    previous(type, context, message);
+            });
+        m_server.setResponse("/console.html",
+                             {200, "text/html; charset=utf-8",
+                              "<script>console.error('console-marker error');"
+                              "console.warn('console-marker warning');"
+                              "console.log('console-marker log');"
+                              "document.title = 'written';</script>"});
         QSignalSpy loaded(m_view, &BrowserView::loadFinished);
         m_window->services().setTextProperty("百度", Property::Address, "http://pages.example/console.html");
         QVERIFY(loaded.wait(kLoadTimeout));
         QTRY_COMPARE(m_view->title(), u"written"_s);
-        QTest::qWait(300);  // the console's messages come from the page's process, after its script ran
+        QTest::qWait(300); // the console's messages come from the page's process, after its script ran
         qInstallMessageHandler(previous);
         QVERIFY2(said.filter(u"console-marker"_s).isEmpty(), qPrintable(said.join(u'\n')));
     }
@@ -269,7 +275,8 @@ int main(int argc, char **argv)
     if (!home.isValid())
         qFatal("no temporary folder");
     qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOWNLOAD_DIR"})
+    for (const char *variable :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOWNLOAD_DIR"})
         qunsetenv(variable);
     ReservedPort port;
     if (!port.isValid())

@@ -11,11 +11,11 @@
 
 #include "recordinghttpserver.h"
 
+#include "app/application.h"
 #include "app/startup.h"
 #include "layout/anchoredlayout.h"
-#include "app/application.h"
-#include "startup/chromiumflags.h"
 #include "platform/forms/formwindow.h"
+#include "startup/chromiumflags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,7 +125,8 @@ private slots:
             clickAndWaitForRequests(window, server);
             QTimer *timer = window.timer("时钟1");
             QVERIFY(timer->isActive());
-            connect(&window, &FormWindow::closed, this, [&waitingAtClose, timer] { waitingAtClose = timer->isActive(); });
+            connect(&window, &FormWindow::closed, this,
+                    [&waitingAtClose, timer] { waitingAtClose = timer->isActive(); });
             closeFromOutside(window);
         });
         QVERIFY(waitingAtClose);
@@ -181,7 +182,7 @@ private slots:
         runProgram([&](FormWindow &window, RecordingHttpServer &server) {
             server.setFault(Fault::Reset);
             clickAndWaitForRequests(window, server);
-            QTest::qWait(500);  // the error pages
+            QTest::qWait(500); // the error pages
             laterSearchGoesOut(window, server);
             closeFromOutside(window);
         });
@@ -326,10 +327,10 @@ private slots:
     void endsCleanly_data()
     {
         QTest::addColumn<QString>("scenario");
-        for (const char *scenario : {"closeRightAfterStart", "closeRightAfterTheFirstSearch", "closeDuringTheWait",
-                                     "closeAfterThousandClicksAndResizeStorm", "closeWhileTheServerNeverAnswers",
-                                     "closeAfterTheServerResets", "closeWhileTheServerSends50MB",
-                                     "closeRequestWhileAboutIsOpen", "mainWindowClosedWhileAboutIsOpen"})
+        for (const char *scenario :
+             {"closeRightAfterStart", "closeRightAfterTheFirstSearch", "closeDuringTheWait",
+              "closeAfterThousandClicksAndResizeStorm", "closeWhileTheServerNeverAnswers", "closeAfterTheServerResets",
+              "closeWhileTheServerSends50MB", "closeRequestWhileAboutIsOpen", "mainWindowClosedWhileAboutIsOpen"})
             QTest::newRow(scenario) << QString::fromLatin1(scenario);
     }
 

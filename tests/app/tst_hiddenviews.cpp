@@ -6,15 +6,15 @@
 #include "guitestmain.h"
 
 #include "recordinghttpserver.h"
-#include "wirefixture.h"
 #include "wireaddress.h"
+#include "wirefixture.h"
 
 #include "app/application.h"
-#include "browserviews.h"
-#include "search/enginetable.h"
-#include "platform/forms/formwindow.h"
 #include "app/startup.h"
+#include "browserviews.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
+#include "search/enginetable.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -42,10 +42,7 @@ class HiddenViewsTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
-    HiddenViewsTest(Application &application, ReservedPort &port)
-        : WireFixture(application, port)
-    {
-    }
+    HiddenViewsTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
 private slots:
     void initTestCase()
@@ -66,7 +63,8 @@ private slots:
         for (int tab : search::kSearchOrder)
             pages.append(onTheWire(search::imageSearchAddress(tab, query)));
         for (const QByteArray &page : std::as_const(pages))
-            m_server.setResponse(page.mid(page.indexOf(' ') + 1).split('?').constFirst(), {200, "text/html", kTickingPage});
+            m_server.setResponse(page.mid(page.indexOf(' ') + 1).split('?').constFirst(),
+                                 {200, "text/html", kTickingPage});
 
         QTest::mouseClick(searchAll, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(pageRequests().size() >= pages.size(), kLoadTimeout);
@@ -104,7 +102,7 @@ private slots:
         BrowserView *before = currentView();
         const QByteArray beforePage = pageOf(before);
         QVERIFY(tab != m_tabs->currentIndex());
-        QTest::qWait(300);  // ticks of the view shown so far, whose last one is counted
+        QTest::qWait(300); // ticks of the view shown so far, whose last one is counted
 
         m_server.clearRequests();
         m_tabs->tabBar()->setCurrentIndex(tab);
@@ -113,7 +111,7 @@ private slots:
         const QByteArray page = pageOf(shown);
         QVERIFY(page != beforePage);
         const int lastTick = m_lastTick.value(page, 0);
-        QVERIFY2(lastTick > 0, page.constData());  // it ticked as it loaded
+        QVERIFY2(lastTick > 0, page.constData()); // it ticked as it loaded
 
         QTRY_VERIFY_WITH_TIMEOUT(ticksFrom(page).size() >= 3, 5000);
         // Asleep, its timer did not run; awake, the same page counts on: nothing was loaded again.
@@ -130,10 +128,7 @@ private slots:
 
 private:
     // Every view on a tab page, one per tab.
-    QList<BrowserView *> tabViews() const
-    {
-        return browserViews(m_tabs, Qt::FindDirectChildrenOnly);
-    }
+    QList<BrowserView *> tabViews() const { return browserViews(m_tabs, Qt::FindDirectChildrenOnly); }
 
     BrowserView *currentView() const
     {
@@ -184,7 +179,7 @@ private:
         return requests;
     }
 
-    QHash<QByteArray, int> m_lastTick;  // the highest tick of each page so far
+    QHash<QByteArray, int> m_lastTick; // the highest tick of each page so far
 };
 
 TARNIVO_WIRE_TEST_MAIN(HiddenViewsTest)

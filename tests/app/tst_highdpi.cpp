@@ -7,8 +7,8 @@
 #include "mainwindowfixture.h"
 #include "testtext.h"
 
-#include "app/startup.h"
 #include "app/application.h"
+#include "app/startup.h"
 #include "platform/forms/formwindow.h"
 #include "ui/mainwindowdefinition.h"
 
@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kScale = 2;
 
-
 const ControlDefinition *row(std::string_view name)
 {
     return testing::definitionRow(mainWindowDefinition(), name);
@@ -43,10 +42,7 @@ class HighDpiTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
-    explicit HighDpiTest(Application &application)
-        : m_application(application)
-    {
-    }
+    explicit HighDpiTest(Application &application) : m_application(application) { }
 
 private slots:
     void initTestCase()

@@ -3,12 +3,12 @@
 // by F10 and Alt, and the keys that switch the tab of 选择夹1 from anywhere, a browser view too.
 
 #include "app/application.h"
+#include "app/startup.h"
 #include "browserviews.h"
-#include "platform/forms/formwindow.h"
 #include "guitestmain.h"
 #include "mainwindowfixture.h"
 #include "platform/controls/tabcontrol.h"
-#include "app/startup.h"
+#include "platform/forms/formwindow.h"
 #include "ui/aboutwindowdefinition.h"
 
 #include <QAction>
@@ -22,8 +22,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <functional>
 
@@ -47,10 +47,7 @@ class KeyboardTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
-    explicit KeyboardTest(Application &application)
-        : m_application(application)
-    {
-    }
+    explicit KeyboardTest(Application &application) : m_application(application) { }
 
 private slots:
     void initTestCase()
@@ -187,8 +184,8 @@ private slots:
     {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("openMenu");
-        QTest::addColumn<int>("tab");  // 选择夹1 starts on 5
-        const int alt = -1;  // Alt pressed and released alone
+        QTest::addColumn<int>("tab"); // 选择夹1 starts on 5
+        const int alt = -1;           // Alt pressed and released alone
         QTest::newRow("F10") << QList<int>{Qt::Key_F10} << u"文件"_s << 5;
         QTest::newRow("alt alone") << QList<int>{alt} << u"文件"_s << 5;
         QTest::newRow("F10 right") << QList<int>{Qt::Key_F10, Qt::Key_Right} << u"页面"_s << 5;
@@ -277,7 +274,6 @@ private:
             QCoreApplication::processEvents();
         }
     }
-
 
     Application &m_application;
 };

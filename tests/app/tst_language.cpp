@@ -8,10 +8,10 @@
 #include "wirefixture.h"
 
 #include "app/application.h"
-#include "browserviews.h"
-#include "search/enginetable.h"
-#include "platform/forms/formwindow.h"
 #include "app/startup.h"
+#include "browserviews.h"
+#include "platform/forms/formwindow.h"
+#include "search/enginetable.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -58,18 +58,16 @@ class LanguageTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
-    LanguageTest(Application &application, ReservedPort &port)
-        : WireFixture(application, port)
-    {
-    }
+    LanguageTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));
-        m_server.setResponse("/page", {200, "text/html; charset=utf-8",
-                                       "<html><head><title>页</title><script src=\"/script.js\"></script></head>"
-                                       "<body><h1>结果</h1><img src=\"/picture.png\"></body></html>"});
+        m_server.setResponse("/page",
+                             {200, "text/html; charset=utf-8",
+                              "<html><head><title>页</title><script src=\"/script.js\"></script></head>"
+                              "<body><h1>结果</h1><img src=\"/picture.png\"></body></html>"});
         m_server.setResponse("/script.js", {200, "text/javascript", "document.title = '页';"});
         m_server.setResponse("/picture.png", {404, "text/plain", {}});
         m_server.setFault("/dead", Fault::Reset);
@@ -83,7 +81,7 @@ private slots:
         QVERIFY(showPage(0, "/page"));
         QTRY_VERIFY(requestedPaths().contains("/picture.png"));
         m_window->services().setTextProperty("编辑框1", Property::Content, "图片");
-        qobject_cast<QPushButton *>(m_window->control("按钮1"))->click();  // 全搜: eleven views load
+        qobject_cast<QPushButton *>(m_window->control("按钮1"))->click(); // 全搜: eleven views load
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().size() >= 14, kLoadTimeout);
         const QStringList paths = requestedPaths();
         QVERIFY2(paths.contains(u"/script.js"_s), qPrintable(paths.join(u' ')));
@@ -131,7 +129,7 @@ private slots:
         m_window->menuItem("文件", "保存当前页")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), kLoadTimeout);
         QVERIFY2(hasIdeographs(title), qPrintable(title));
-        QCOMPARE(buttons.size(), 2);  // save, cancel
+        QCOMPARE(buttons.size(), 2); // save, cancel
         for (const QString &text : buttons)
             QVERIFY2(hasIdeographs(text), qPrintable(text));
         QVERIFY2(hasIdeographs(filter), qPrintable(filter));
@@ -160,7 +158,8 @@ private slots:
         QCOMPARE(loaded.first().first().toBool(), false);
         QString text;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (view->page()->toPlainText([&](const QString &shown) { text = shown; }), hasIdeographs(text)), kLoadTimeout);
+            (view->page()->toPlainText([&](const QString &shown) { text = shown; }), hasIdeographs(text)),
+            kLoadTimeout);
         QVERIFY2(!text.contains(u"This site"_s), qPrintable(text));
         // Leave a normal page: ending the program while a view shows the error page crashes in
         // Qt's teardown of the view (QQuickWidget::event, QRhi), which is not what this checks.
@@ -190,7 +189,6 @@ private:
         m_window->services().setIntProperty(ui::kTabControl, Property::CurrentTab, tab);
         return true;
     }
-
 };
 
 TARNIVO_WIRE_TEST_MAIN(LanguageTest)

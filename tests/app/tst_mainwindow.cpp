@@ -10,10 +10,10 @@
 #include "app/mainwindowhandlers.h"
 #include "app/startup.h"
 #include "browserviews.h"
-#include "platform/forms/formwindow.h"
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 #include "ui/mainwindowdefinition.h"
 
 #include <QAccessible>
@@ -36,7 +36,6 @@ using tarnivo::testing::qs;
 
 namespace {
 
-
 const ControlDefinition *row(std::string_view name)
 {
     return testing::definitionRow(mainWindowDefinition(), name);
@@ -54,16 +53,10 @@ class MainWindowTest final : public QObject, private testing::MainWindowFixture
 {
     Q_OBJECT
 public:
-    explicit MainWindowTest(Application &application)
-        : m_application(application)
-    {
-    }
+    explicit MainWindowTest(Application &application) : m_application(application) { }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(openMainWindow(m_application));
-    }
+    void initTestCase() { QVERIFY(openMainWindow(m_application)); }
 
     void controlStandsAsDefined_data()
     {
@@ -98,12 +91,8 @@ private slots:
             if (definition.name != "标签6")
                 QCOMPARE(qobject_cast<QLabel *>(widget)->text(), text);
             break;
-        case ControlKind::Button:
-            QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
-            break;
-        case ControlKind::EditBox:
-            QCOMPARE(qobject_cast<QLineEdit *>(widget)->text(), text);
-            break;
+        case ControlKind::Button: QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text); break;
+        case ControlKind::EditBox: QCOMPARE(qobject_cast<QLineEdit *>(widget)->text(), text); break;
         case ControlKind::HyperlinkBox:
             QCOMPARE(qobject_cast<HyperlinkBox *>(widget)->shownText(), text);
             QCOMPARE(qobject_cast<HyperlinkBox *>(widget)->target(), qs(definition.target));
@@ -122,8 +111,7 @@ private slots:
                 QCOMPARE(bar->partText(part), qs(definition.parts[part].text));
             break;
         }
-        default:
-            break;
+        default: break;
         }
 
         // Text a sighted user sees is there for assistive technology too.

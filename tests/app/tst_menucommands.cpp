@@ -4,24 +4,24 @@
 
 #include "guitestmain.h"
 
+#include "app/application.h"
 #include "app/helptext.h"
 #include "app/mainwindowhandlers.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
-#include "app/application.h"
 #include "browserviews.h"
-#include "platform/forms/formwindow.h"
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 #include "platform/web/webprofile.h"
-#include "wirefixture.h"
 #include "recordinghttpserver.h"
-#include "testtext.h"
 #include "recordingruntime.h"
 #include "search/enginetable.h"
 #include "search/searchcommands.h"
+#include "testtext.h"
 #include "ui/mainwindowdefinition.h"
+#include "wirefixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +46,6 @@ using tarnivo::testing::RecordingRuntime;
 using tarnivo::testing::ReservedPort;
 
 namespace {
-
 
 Handler boundHandler(std::string_view unit, Event event)
 {
@@ -79,10 +78,7 @@ class MenuCommandsTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
-    MenuCommandsTest(Application &application, ReservedPort &port)
-        : WireFixture(application, port)
-    {
-    }
+    MenuCommandsTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
 public slots:
     // The URL handler for http and https: a browser would open these.
@@ -201,11 +197,12 @@ private slots:
         const QByteArray marker = "tarnivo-saved-marker-" + QByteArray::number(tab);
         const QByteArray path = "/save/" + QByteArray::number(tab);
         m_server.setResponse(path + "/dot.png", {200, "image/png", pngPicture()});
-        m_server.setResponse(path, {200, "text/html; charset=utf-8",
-                                    "<!DOCTYPE html><html><head>"
-                                        + (title.isNull() ? QByteArray() : "<title>" + title.toHtmlEscaped().toUtf8() + "</title>")
-                                        + "</head><body><p>" + marker + "</p><img src=\"" + path
-                                        + "/dot.png\"></body></html>"});
+        m_server.setResponse(
+            path,
+            {200, "text/html; charset=utf-8",
+             "<!DOCTYPE html><html><head>"
+                 + (title.isNull() ? QByteArray() : "<title>" + title.toHtmlEscaped().toUtf8() + "</title>")
+                 + "</head><body><p>" + marker + "</p><img src=\"" + path + "/dot.png\"></body></html>"});
         showPage(tab, path);
         if (QTest::currentTestFailed())
             return;
@@ -234,8 +231,9 @@ private slots:
     void cancellingSavesNothing()
     {
         const QByteArray marker = "tarnivo-cancel-marker";
-        m_server.setResponse("/cancel", {200, "text/html; charset=utf-8",
-                                         "<html><head><title>Cancel</title></head><body>" + marker + "</body></html>"});
+        m_server.setResponse("/cancel",
+                             {200, "text/html; charset=utf-8",
+                              "<html><head><title>Cancel</title></head><body>" + marker + "</body></html>"});
         showPage(3, "/cancel");
         if (QTest::currentTestFailed())
             return;
@@ -348,7 +346,9 @@ private:
         state << u"timer %1"_s.arg(m_window->timer("时钟1")->isActive());
         for (const char *name : {"按钮1", "按钮2", "图片框1", "外形框2"}) {
             QWidget *widget = m_window->control(name);
-            state << u"%1 shown %2 enabled %3"_s.arg(QString::fromUtf8(name)).arg(!widget->isHidden()).arg(widget->isEnabled());
+            state << u"%1 shown %2 enabled %3"_s.arg(QString::fromUtf8(name))
+                         .arg(!widget->isHidden())
+                         .arg(widget->isEnabled());
         }
         return state;
     }

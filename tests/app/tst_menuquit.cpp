@@ -2,9 +2,9 @@
 // returns exit code 0 and the release routine runs once. One application per process, so this
 // file holds this one scenario.
 
+#include "app/application.h"
 #include "app/startup.h"
 #include "layout/anchoredlayout.h"
-#include "app/application.h"
 #include "platform/forms/formwindow.h"
 
 #include <QAction>

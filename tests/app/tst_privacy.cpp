@@ -3,8 +3,8 @@
 // the user chose and nowhere else: the dialog starts in a folder that exists, keeps no history
 // and no download folder is made.
 
-#include "app/startup.h"
 #include "app/application.h"
+#include "app/startup.h"
 #include "platform/forms/formwindow.h"
 
 #include "browserviews.h"
@@ -14,8 +14,8 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -37,7 +37,7 @@ private slots:
         const QString chosen = QDir(elsewhere.path()).filePath(QStringLiteral("saved.html"));
         QString dialogFolder;
         QString dialogName;
-        QString answeredWith;  // what the dialog was left holding when it was accepted
+        QString answeredWith; // what the dialog was left holding when it was accepted
         {
             int argc = 1;
             char name[] = "tst_privacy";
@@ -55,8 +55,9 @@ private slots:
             // A page of a local server, saved through the real dialog.
             tarnivo::testing::RecordingHttpServer server;
             QVERIFY(server.listen());
-            server.setResponse("/kept", {200, "text/html; charset=utf-8",
-                                         "<html><head><title>kept</title></head><body>kept-page-marker</body></html>"});
+            server.setResponse("/kept",
+                               {200, "text/html; charset=utf-8",
+                                "<html><head><title>kept</title></head><body>kept-page-marker</body></html>"});
             auto *view = tarnivo::testing::browserView(window.control("百度"));
             view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/kept");
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("kept"), 15000);
@@ -92,7 +93,8 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().contains("kept-page-marker"));
         QStringList written;
-        QDirIterator files(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator files(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
         while (files.hasNext())
             written << files.next();
         QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));

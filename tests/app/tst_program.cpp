@@ -14,8 +14,7 @@ namespace {
 
 const QString kHostRules = QStringLiteral(R"(--host-resolver-rules="MAP * 127.0.0.1:9")");
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QString errors;
 };
@@ -134,10 +133,10 @@ private:
         if (afterTheEngineStarted)
             QTRY_VERIFY_WITH_TIMEOUT(!tarnivo::testing::childProcesses(program.processId()).isEmpty(), 30000);
 
-        const int closed = QProcess::execute(QStringLiteral(TARNIVO_XWINDOW),
-                                             {QStringLiteral("close"), QStringLiteral("--timeout"), QStringLiteral("30"),
-                                              QStringLiteral("--pid"), QString::number(program.processId()),
-                                              QStringLiteral("Tarnivo—图片搜索")});
+        const int closed = QProcess::execute(
+            QStringLiteral(TARNIVO_XWINDOW),
+            {QStringLiteral("close"), QStringLiteral("--timeout"), QStringLiteral("30"), QStringLiteral("--pid"),
+             QString::number(program.processId()), QStringLiteral("Tarnivo—图片搜索")});
         QCOMPARE(closed, 0);
         QVERIFY(program.waitForFinished(30000));
         run.errors = QString::fromUtf8(program.readAllStandardError());

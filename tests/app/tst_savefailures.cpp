@@ -5,14 +5,14 @@
 
 #include "recordinghttpserver.h"
 
-#include "app/startup.h"
 #include "app/application.h"
-#include "startup/chromiumflags.h"
+#include "app/startup.h"
 #include "browserviews.h"
+#include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"
 #include "platform/web/savelocation.h"
-#include "platform/controls/tabcontrol.h"
 #include "platform/web/webprofile.h"
+#include "startup/chromiumflags.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +34,7 @@ constexpr int kLoadTimeout = 30000;
 
 // Larger than the small file system the disk-full case saves to.
 const QByteArray kPageBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>page</title></head><body><p>"
-                             + QByteArray("saved words ").repeated(40000) + "</p></body></html>";
+    + QByteArray("saved words ").repeated(40000) + "</p></body></html>";
 const QByteArray kDownloadBody = QByteArray("numbers of the quarter\n").repeated(40000);
 
 QMessageBox *shownMessage()
@@ -49,8 +49,7 @@ QMessageBox *shownMessage()
 class Mount final
 {
 public:
-    Mount(const QString &folder, const char *options)
-        : m_folder(QFile::encodeName(folder))
+    Mount(const QString &folder, const char *options) : m_folder(QFile::encodeName(folder))
     {
         m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
     }
@@ -76,11 +75,7 @@ class SaveFailuresTest final : public QObject
 {
     Q_OBJECT
 public:
-    SaveFailuresTest(Application &application, ReservedPort &port)
-        : m_application(application)
-        , m_port(port)
-    {
-    }
+    SaveFailuresTest(Application &application, ReservedPort &port) : m_application(application), m_port(port) { }
 
 private slots:
     void initTestCase()
@@ -153,7 +148,7 @@ private slots:
 
         m_choice = path;
         const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port())
-                                   + (download ? (place.endsWith(u"cut.txt") ? "/cut.txt" : "/numbers.txt") : "/page.html");
+            + (download ? (place.endsWith(u"cut.txt") ? "/cut.txt" : "/numbers.txt") : "/page.html");
         if (download) {
             m_window->services().setTextProperty("百度", Property::Address, address);
         } else {

@@ -7,16 +7,16 @@
 
 #include "guitestmain.h"
 
-#include "wirefixture.h"
-#include "recordinghttpserver.h"
 #include "browserviews.h"
+#include "recordinghttpserver.h"
+#include "wirefixture.h"
 
-#include "app/startup.h"
 #include "app/application.h"
-#include "platform/forms/formwindow.h"
+#include "app/startup.h"
 #include "platform/controls/picturebox.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 
 #include <QDir>
 #include <QImage>
@@ -35,15 +35,17 @@ namespace {
 
 constexpr QRgb kAdvertColour = qRgb(255, 0, 255);
 constexpr QRgb kPageColour = qRgb(0, 160, 96);
-constexpr int kShownTab = 3;  // 网易: its image search has a path of its own
+constexpr int kShownTab = 3; // 网易: its image search has a path of its own
 
 // A page of one flat colour with a caption in its top-left corner, away from the sampled points.
 QByteArray markerPage(QRgb colour, const QByteArray &caption)
 {
     const QByteArray hex = QColor(colour).name().toLatin1();
-    return "<!DOCTYPE html><html style=\"background:" + hex + "\"><head><meta charset=\"utf-8\"></head>"
-           "<body style=\"margin:0\"><p style=\"margin:0;padding:12px 0 0 24px;font:bold 24px sans-serif;"
-           "color:white\">" + caption + "</p></body></html>";
+    return "<!DOCTYPE html><html style=\"background:" + hex
+        + "\"><head><meta charset=\"utf-8\"></head>"
+          "<body style=\"margin:0\"><p style=\"margin:0;padding:12px 0 0 24px;font:bold 24px sans-serif;"
+          "color:white\">"
+        + caption + "</p></body></html>";
 }
 
 // Points of the band where the advert view shows once the banner is gone, its corners included.
@@ -66,16 +68,14 @@ class SearchScreenTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
-    SearchScreenTest(Application &application, ReservedPort &port)
-        : WireFixture(application, port)
-    {
-    }
+    SearchScreenTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));
-        m_server.setResponse("/gg/so1.htm", {200, "text/html; charset=utf-8", markerPage(kAdvertColour, "广告 ADVERT")});
+        m_server.setResponse("/gg/so1.htm",
+                             {200, "text/html; charset=utf-8", markerPage(kAdvertColour, "广告 ADVERT")});
         m_server.setResponse("/picSearch.php", {200, "text/html; charset=utf-8", markerPage(kPageColour, "网易 PAGE")});
         QVERIFY(openMainWindow(m_application));
         m_client = m_window->clientArea();
@@ -101,12 +101,14 @@ private slots:
         // the help panel, not the pages.
         QTRY_VERIFY_WITH_TIMEOUT(!advertLoaded.isEmpty() && !pageLoaded.isEmpty(), 2500);
         QVERIFY(advertLoaded.first().first().toBool() && pageLoaded.first().first().toBool());
-        QTest::qWait(300);  // time to draw them, if anything showed them
+        QTest::qWait(300); // time to draw them, if anything showed them
         QVERIFY2(m_window->timer("时钟1")->isActive(), "the pages took longer than the tick");
         const QImage screen = clientImage();
         saveScreenshot(u"before-tick.png"_s);
         const QImage bannerImage = qobject_cast<PictureBox *>(m_window->control("图片框1"))
-                                       ->picture().toImage().convertToFormat(QImage::Format_RGB32);
+                                       ->picture()
+                                       .toImage()
+                                       .convertToFormat(QImage::Format_RGB32);
         for (const QPoint point : kUnderBanner) {
             // The banner lies at (2, -6) in its natural size.
             QCOMPARE(screen.pixel(point), bannerImage.pixel(point - QPoint(2, -6)));
@@ -131,7 +133,8 @@ private slots:
         QVERIFY(m_window->control("外形框2")->isHidden());
 
         for (const QPoint point : kAdvertBand)
-            QVERIFY2(isOrInside(m_client->childAt(point), m_advert), qPrintable(u"%1,%2"_s.arg(point.x()).arg(point.y())));
+            QVERIFY2(isOrInside(m_client->childAt(point), m_advert),
+                     qPrintable(u"%1,%2"_s.arg(point.x()).arg(point.y())));
         // The caption-less labels cover the advert view's edges.
         QCOMPARE(m_client->childAt(QPoint(300, 8)), m_window->control("标签2"));
         QCOMPARE(m_client->childAt(QPoint(300, 90)), m_window->control("标签1"));
@@ -154,10 +157,7 @@ private slots:
     }
 
 private:
-    QString status() const
-    {
-        return qobject_cast<StatusBar *>(m_window->control("状态条1"))->partText(1);
-    }
+    QString status() const { return qobject_cast<StatusBar *>(m_window->control("状态条1"))->partText(1); }
 
     void verifyStartScreenCovers()
     {
@@ -170,10 +170,7 @@ private:
             QVERIFY(isOrInside(m_client->childAt(point), help));
     }
 
-    QImage clientImage() const
-    {
-        return m_client->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage clientImage() const { return m_client->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     void saveScreenshot(const QString &name) const
     {

@@ -7,16 +7,16 @@
 
 #include "guitestmain.h"
 
-#include "wirefixture.h"
+#include "childprocesses.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
-#include "childprocesses.h"
+#include "wirefixture.h"
 
-#include "app/startup.h"
 #include "app/application.h"
+#include "app/startup.h"
 #include "browserviews.h"
-#include "platform/forms/formwindow.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 #include "runtime/viewaddress.h"
 #include "search/enginetable.h"
 
@@ -140,10 +140,7 @@ class SearchWireTest final : public QObject, private testing::WireFixture
 {
     Q_OBJECT
 public:
-    SearchWireTest(Application &application, ReservedPort &port)
-        : WireFixture(application, port)
-    {
-    }
+    SearchWireTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
 private slots:
     void initTestCase()
@@ -165,7 +162,8 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(received(), QByteArrayList());
         for (BrowserView *view : views)
-            QVERIFY2(view->url().isEmpty() || view->url() == QUrl(u"about:blank"_s), qPrintable(view->url().toString()));
+            QVERIFY2(view->url().isEmpty() || view->url() == QUrl(u"about:blank"_s),
+                     qPrintable(view->url().toString()));
     }
 
     // A renderer runs the script engine's built-in functions where the library holds them, shared
@@ -190,8 +188,10 @@ private slots:
     {
         const QList<BrowserView *> views = browserViews(m_window);
         QVERIFY(views.size() >= 2);
-        m_server.setResponse("/one-size", {200, "text/html; charset=utf-8", chineseTextPage({16, 16, 16, 16, 16, 16, 16, 16})});
-        m_server.setResponse("/eight-sizes", {200, "text/html; charset=utf-8", chineseTextPage({11, 13, 16, 19, 22, 26, 31, 37})});
+        m_server.setResponse("/one-size",
+                             {200, "text/html; charset=utf-8", chineseTextPage({16, 16, 16, 16, 16, 16, 16, 16})});
+        m_server.setResponse("/eight-sizes",
+                             {200, "text/html; charset=utf-8", chineseTextPage({11, 13, 16, 19, 22, 26, 31, 37})});
         const std::pair<BrowserView *, const char *> pages[] = {{views[0], "http://fonts-one.test/one-size"},
                                                                 {views[1], "http://fonts-eight.test/eight-sizes"}};
         qint64 kib[2] = {};
@@ -210,7 +210,8 @@ private slots:
                 QSKIP("a renderer's memory map cannot be read (sandboxed)");
         }
         // Seven more openings of Noto Sans CJK would be some 7 MiB.
-        QVERIFY2(kib[1] - kib[0] < 2048, qPrintable(u"one size: %1 KiB, eight sizes: %2 KiB"_s.arg(kib[0]).arg(kib[1])));
+        QVERIFY2(kib[1] - kib[0] < 2048,
+                 qPrintable(u"one size: %1 KiB, eight sizes: %2 KiB"_s.arg(kib[0]).arg(kib[1])));
     }
 
     // One zygote forks the page processes. The program has no use for the second one Chromium
@@ -236,17 +237,19 @@ private slots:
         m_server.clearRequests();
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(received().size() >= search::kEngineCount + 2, kLoadTimeout);
-        QTest::qWait(kQuietTime);  // the views' processes have started and taken their channels
+        QTest::qWait(kQuietTime); // the views' processes have started and taken their channels
         QCOMPARE(descriptorTableSize(), before);
     }
 
     void searchAllSendsNineImageSearches_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::addColumn<QByteArrayList>("literal");  // some of the expected requests, byte for byte
+        QTest::addColumn<QByteArrayList>("literal"); // some of the expected requests, byte for byte
         QTest::newRow("start text") << u"Lumeca在线综合服务中心"_s
-            << QByteArrayList{"p.iask.com /p?k=Lumeca%D4%DA%CF%DF%D7%DB%BA%CF%B7%FE%CE%F1%D6%D0%D0%C4"};
-        QTest::newRow("chinese") << u"中文 图片"_s
+                                    << QByteArrayList{
+                                           "p.iask.com /p?k=Lumeca%D4%DA%CF%DF%D7%DB%BA%CF%B7%FE%CE%F1%D6%D0%D0%C4"};
+        QTest::newRow("chinese")
+            << u"中文 图片"_s
             << QByteArrayList{
                    "image.baidu.com /i?ct=201326592&cl=2&lm=-1&tn=baiduimage&word=%D6%D0%CE%C4+%CD%BC%C6%AC&z=0",
                    "images.google.com /images?q=%D6%D0%CE%C4+%CD%BC%C6%AC&hl=zh-CN&btnG=%E6%90%9C%25",
@@ -254,11 +257,11 @@ private slots:
                };
         // "~" is the one byte the form encoding escapes and QUrl unescapes again: it is unreserved, and
         // an address means the same with "~" as with "%7E".
-        QTest::newRow("reserved characters") << u"a&b=c#d%e+f ~g"_s
-            << QByteArrayList{"search.tom.com /searchpic.php?word=a%26b%3Dc%23d%25e%2Bf+~g"};
+        QTest::newRow("reserved characters")
+            << u"a&b=c#d%e+f ~g"_s << QByteArrayList{"search.tom.com /searchpic.php?word=a%26b%3Dc%23d%25e%2Bf+~g"};
         QTest::newRow("empty") << QString()
-            << QByteArrayList{"p.iask.com /p?k=", "image.yisou.com /search?p=",
-                              "image.cn.yahoo.com /search?p=&source=ysearch_img_hp_search&pid="};
+                               << QByteArrayList{"p.iask.com /p?k=", "image.yisou.com /search?p=",
+                                                 "image.cn.yahoo.com /search?p=&source=ysearch_img_hp_search&pid="};
     }
 
     void searchAllSendsNineImageSearches()
@@ -309,12 +312,15 @@ private slots:
         QTest::addColumn<QByteArrayList>("literal");
         const QString chinese = u"中文 图片"_s;
         QTest::newRow("3 网易") << 3 << chinese << QByteArrayList{"so.163.com /so.php?q=%D6%D0%CE%C4+%CD%BC%C6%AC"};
-        QTest::newRow("7 中搜, two slots") << 7 << chinese
+        QTest::newRow("7 中搜, two slots")
+            << 7 << chinese
             << QByteArrayList{"p.zhongsou.com /p?word=%D6%D0%CE%C4+%CD%BC%C6%AC&w=%D6%D0%CE%C4+%CD%BC%C6%AC&dt=1"};
-        QTest::newRow("1 Google") << 1 << u"c++"_s
+        QTest::newRow("1 Google")
+            << 1 << u"c++"_s
             << QByteArrayList{"www.google.com /search?hl=zh-CN&q=c%2B%2B&btnG=Google+%E6%90%9C%E7%B4%A2&lr="};
         QTest::newRow("2 雅虎") << 2 << u"abc"_s
-            << QByteArrayList{"cns.3721.com /cns.dll?argse=new3721&fw=home&p=abc%20&submit=%CB%D1+%CB%F7"};
+                                << QByteArrayList{
+                                       "cns.3721.com /cns.dll?argse=new3721&fw=home&p=abc%20&submit=%CB%D1+%CB%F7"};
         QTest::newRow("7 again") << 7 << QString() << QByteArrayList{"p.zhongsou.com /p?word=&w=&dt=1"};
         QTest::newRow("9 Lumeca") << 9 << chinese << QByteArrayList{};
         QTest::newRow("0 百度") << 0 << u"abc"_s << QByteArrayList{"www.baidu.com /s?wd=abc&cl=3"};
@@ -331,7 +337,8 @@ private slots:
 
         QByteArrayList expected;
         if (tab < search::kEngineCount)
-            expected.append(onTheWire(search::webSearchAddress(tab, m_window->services().textProperty("编辑框1", Property::Content))));
+            expected.append(onTheWire(
+                search::webSearchAddress(tab, m_window->services().textProperty("编辑框1", Property::Content))));
         expected.append("www.lumeca.com /");
         verifyLiterals(expected, literal);
         if (QTest::currentTestFailed())
@@ -387,7 +394,8 @@ private slots:
             const search::EngineRow *row = nullptr;
             for (const search::EngineRow &candidate : search::kEngineTable) {
                 if (candidate.imageSearch.querySlots > 0
-                    && onTheWire(bytes(candidate.imageSearch.head)).startsWith(request.host() + ' ' + request.path() + '?'))
+                    && onTheWire(bytes(candidate.imageSearch.head))
+                           .startsWith(request.host() + ' ' + request.path() + '?'))
                     row = &candidate;
             }
             QVERIFY2(row, request.requestLine().left(200).constData());
@@ -409,12 +417,10 @@ private:
             const auto sameHost = std::find_if(expected.begin(), expected.end(),
                                                [&](const QByteArray &candidate) { return candidate.startsWith(host); });
             QVERIFY2(expected.contains(request),
-                     (request + "\n   expected: " + (sameHost == expected.end() ? QByteArray("none") : *sameHost)).constData());
+                     (request + "\n   expected: " + (sameHost == expected.end() ? QByteArray("none") : *sameHost))
+                         .constData());
         }
     }
-
-
-
 };
 
 TARNIVO_WIRE_TEST_MAIN(SearchWireTest)

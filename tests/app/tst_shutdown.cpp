@@ -3,9 +3,9 @@
 // complain about (no profile released while a page still lives). One application per process, so
 // this file holds one scenario: a search was made, pages are loading, the user closes the window.
 
+#include "app/application.h"
 #include "app/startup.h"
 #include "layout/anchoredlayout.h"
-#include "app/application.h"
 #include "platform/forms/formwindow.h"
 
 #include <QPushButton>

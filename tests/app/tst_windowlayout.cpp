@@ -8,13 +8,13 @@
 #include "definitionrows.h"
 #include "mainwindowfixture.h"
 
-#include "layout/anchoredlayout.h"
-#include "platform/forms/formwindow.h"
-#include "layoutscenarios.h"
-#include "ui/mainwindowdefinition.h"
 #include "app/startup.h"
+#include "layout/anchoredlayout.h"
 #include "layout/windowmeasures.h"
+#include "layoutscenarios.h"
+#include "platform/forms/formwindow.h"
 #include "platform/qtwinapi/windowregistry.h"
+#include "ui/mainwindowdefinition.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -33,12 +33,14 @@ QStringList described(const std::vector<scenarios::SizeMessage> &messages)
 {
     QStringList lines;
     for (const scenarios::SizeMessage &message : messages)
-        lines << QStringLiteral("%1@%2").arg(QString::fromStdString(message.window.empty() ? "main window" : message.window))
-                         .arg(message.depth);
+        lines << QStringLiteral("%1@%2")
+                     .arg(QString::fromStdString(message.window.empty() ? "main window" : message.window))
+                     .arg(message.depth);
     return lines;
 }
 
-constexpr std::string_view kUnregistered[] = {"图片框1", "外形框2", "标签1", "标签2", "标签3", "标签4", "标签5", "标签6"};
+constexpr std::string_view kUnregistered[] = {"图片框1", "外形框2", "标签1", "标签2",
+                                              "标签3",   "标签4",   "标签5", "标签6"};
 
 } // namespace
 
@@ -46,16 +48,10 @@ class WindowLayoutTest final : public QObject, private testing::MainWindowFixtur
 {
     Q_OBJECT
 public:
-    explicit WindowLayoutTest(Application &application)
-        : m_application(application)
-    {
-    }
+    explicit WindowLayoutTest(Application &application) : m_application(application) { }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(openMainWindow(m_application));
-    }
+    void initTestCase() { QVERIFY(openMainWindow(m_application)); }
 
     void cleanup()
     {
@@ -75,8 +71,8 @@ private slots:
             const layout::AnchorRecord &r = records[index];
             QCOMPARE(r.control, win::HandleOf(m_window->control(row.control)));
             QCOMPARE(r.parent, handleOf(row.parent));
-            const std::array<int, 6> measured{r.leftDistance, r.topDistance, r.rightDistance,
-                                              r.bottomDistance, r.width, r.height};
+            const std::array<int, 6> measured{r.leftDistance,   r.topDistance, r.rightDistance,
+                                              r.bottomDistance, r.width,       r.height};
             QCOMPARE(QList<int>(measured.begin(), measured.end()), QList<int>(row.record.begin(), row.record.end()));
         }
         const auto &parents = layout::ParentList();
@@ -103,7 +99,8 @@ private slots:
                 layout::WindowTop(control) - layout::WindowTop(parent) - layout::TopFrameHeight(parent),
                 layout::WindowRight(parent) - layout::WindowRight(control) - layout::SideFrameWidth(parent),
                 layout::WindowBottom(parent) - layout::WindowBottom(control) - layout::SideFrameWidth(parent),
-                layout::WindowWidth(control), layout::WindowHeight(control)};
+                layout::WindowWidth(control),
+                layout::WindowHeight(control)};
             QCOMPARE(QList<int>(measured.begin(), measured.end()), QList<int>(row.record.begin(), row.record.end()));
         }
     }
@@ -125,9 +122,7 @@ private slots:
                 QSKIP("a Wayland client cannot restore itself once minimised");
         for (const scenarios::Step &step : row.steps) {
             switch (step.kind) {
-            case scenarios::Step::Kind::ClientSize:
-                resizeClient(step.width, step.height);
-                break;
+            case scenarios::Step::Kind::ClientSize: resizeClient(step.width, step.height); break;
             case scenarios::Step::Kind::Minimise:
                 m_window->showMinimized();
                 QTRY_VERIFY(m_window->isMinimized());
@@ -194,20 +189,14 @@ private:
 
     // A Wayland client may ask to be minimised, but only the compositor's own shell brings the
     // window back, and the window stays unexposed until then.
-    static bool clientCannotRestore()
-    {
-        return QGuiApplication::platformName() == QLatin1String("wayland");
-    }
+    static bool clientCannotRestore() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
 
     win::HWND handleOf(std::string_view name) const
     {
         return name.empty() ? m_window->handle() : win::HandleOf(m_window->control(name));
     }
 
-    static QRect toQRect(const scenarios::Rect &rect)
-    {
-        return QRect(rect.left, rect.top, rect.width, rect.height);
-    }
+    static QRect toQRect(const scenarios::Rect &rect) { return QRect(rect.left, rect.top, rect.width, rect.height); }
 
     QRect geometry(std::string_view name) const
     {

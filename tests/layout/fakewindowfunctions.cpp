@@ -27,7 +27,7 @@ struct Point {
     int y = 0;
 };
 
-std::vector<FakeWindow> windows;  // handle n is windows[n - 1]
+std::vector<FakeWindow> windows; // handle n is windows[n - 1]
 std::vector<fake::Call> journal;
 bool recording = true;
 
@@ -73,8 +73,7 @@ void deliverSize(win::HWND handle, win::WPARAM kind)
     const FakeWindow *window = find(handle);
     if (!window || !window->procedure)
         return;
-    window->procedure(handle, win::WM_SIZE, kind,
-                      win::MakeSizeParam(window->clientWidth(), window->clientHeight()));
+    window->procedure(handle, win::WM_SIZE, kind, win::MakeSizeParam(window->clientWidth(), window->clientHeight()));
 }
 
 } // namespace
@@ -88,8 +87,7 @@ void Reset()
     recording = true;
 }
 
-win::HWND CreateWindow(const std::string &name, win::HWND parent, int x, int y, int width, int height,
-                       Frame frame)
+win::HWND CreateWindow(const std::string &name, win::HWND parent, int x, int y, int width, int height, Frame frame)
 {
     FakeWindow window;
     window.name = name;

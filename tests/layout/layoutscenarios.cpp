@@ -17,12 +17,9 @@ struct Layout {
 std::vector<Placement> placements(const Layout &layout)
 {
     std::vector<Placement> rows{
-        {"选择夹1", layout.tabs},
-        {"广告", layout.advert},
-        {"编辑框1", layout.queryBox},
-        {"按钮1", layout.searchAll},
-        {"按钮2", layout.searchCurrentTab},
-        {"超级链接框1", layout.link},
+        {"选择夹1", layout.tabs},           {"广告", layout.advert},
+        {"编辑框1", layout.queryBox},       {"按钮1", layout.searchAll},
+        {"按钮2", layout.searchCurrentTab}, {"超级链接框1", layout.link},
     };
     for (const char *view : kViews)
         rows.push_back({view, layout.views});
@@ -37,10 +34,10 @@ Step clientSize(int width, int height)
 }
 
 // The client area as defined: every control where the definition puts it.
-const Layout kStart{{4, 131, 550, 305}, {0, 1, 576, 111}, {2, 24, 545, 275}, {64, 103, 344, 20},
+const Layout kStart{{4, 131, 550, 305}, {0, 1, 576, 111},   {2, 24, 545, 275},   {64, 103, 344, 20},
                     {496, 101, 56, 24}, {424, 101, 56, 24}, {304, 105, 104, 15}, {0, 430, 557, 20}};
 // 657 x 500
-const Layout kGrown{{4, 131, 650, 355}, {0, 1, 676, 111}, {2, 24, 645, 325}, {64, 103, 444, 20},
+const Layout kGrown{{4, 131, 650, 355}, {0, 1, 676, 111},   {2, 24, 645, 325},   {64, 103, 444, 20},
                     {596, 101, 56, 24}, {524, 101, 56, 24}, {404, 105, 104, 15}, {0, 480, 657, 20}};
 
 } // namespace
@@ -50,22 +47,52 @@ const std::vector<Scenario> &layoutScenarios()
     static const std::vector<Scenario> table{
         {"start", {}, placements(kStart)},
         {"grow +100 +50", {clientSize(657, 500)}, placements(kGrown)},
-        {"grow +300 +200", {clientSize(857, 650)},
-         placements({{4, 131, 850, 505}, {0, 1, 876, 111}, {2, 24, 845, 475}, {64, 103, 644, 20},
-                     {796, 101, 56, 24}, {724, 101, 56, 24}, {604, 105, 104, 15}, {0, 630, 857, 20}})},
-        {"shrink -57 -50", {clientSize(500, 400)},
-         placements({{4, 131, 493, 255}, {0, 1, 519, 111}, {2, 24, 488, 225}, {64, 103, 287, 20},
-                     {439, 101, 56, 24}, {367, 101, 56, 24}, {247, 105, 104, 15}, {0, 380, 500, 20}})},
+        {"grow +300 +200",
+         {clientSize(857, 650)},
+         placements({{4, 131, 850, 505},
+                     {0, 1, 876, 111},
+                     {2, 24, 845, 475},
+                     {64, 103, 644, 20},
+                     {796, 101, 56, 24},
+                     {724, 101, 56, 24},
+                     {604, 105, 104, 15},
+                     {0, 630, 857, 20}})},
+        {"shrink -57 -50",
+         {clientSize(500, 400)},
+         placements({{4, 131, 493, 255},
+                     {0, 1, 519, 111},
+                     {2, 24, 488, 225},
+                     {64, 103, 287, 20},
+                     {439, 101, 56, 24},
+                     {367, 101, 56, 24},
+                     {247, 105, 104, 15},
+                     {0, 380, 500, 20}})},
         // Below the controls' distances the pass computes negative sizes; they come out as 0.
-        {"tiny 1 x 1", {clientSize(1, 1)},
-         placements({{4, 131, 0, 0}, {0, 1, 20, 111}, {2, 24, 0, 0}, {64, 103, 0, 20},
-                     {-60, 101, 56, 24}, {-132, 101, 56, 24}, {-252, 105, 104, 15}, {0, -19, 1, 20}})},
+        {"tiny 1 x 1",
+         {clientSize(1, 1)},
+         placements({{4, 131, 0, 0},
+                     {0, 1, 20, 111},
+                     {2, 24, 0, 0},
+                     {64, 103, 0, 20},
+                     {-60, 101, 56, 24},
+                     {-132, 101, 56, 24},
+                     {-252, 105, 104, 15},
+                     {0, -19, 1, 20}})},
         {"tiny, then back", {clientSize(1, 1), clientSize(557, 450)}, placements(kStart)},
         // A minimised window's client area is empty, and the pass runs for it all the same.
-        {"minimised", {clientSize(657, 500), {Step::Kind::Minimise}},
-         placements({{4, 131, 0, 0}, {0, 1, 19, 111}, {2, 24, 0, 0}, {64, 103, 0, 20},
-                     {-61, 101, 56, 24}, {-133, 101, 56, 24}, {-253, 105, 104, 15}, {}, false})},
-        {"minimised, then restored", {clientSize(657, 500), {Step::Kind::Minimise}, {Step::Kind::Restore}},
+        {"minimised",
+         {clientSize(657, 500), {Step::Kind::Minimise}},
+         placements({{4, 131, 0, 0},
+                     {0, 1, 19, 111},
+                     {2, 24, 0, 0},
+                     {64, 103, 0, 20},
+                     {-61, 101, 56, 24},
+                     {-133, 101, 56, 24},
+                     {-253, 105, 104, 15},
+                     {},
+                     false})},
+        {"minimised, then restored",
+         {clientSize(657, 500), {Step::Kind::Minimise}, {Step::Kind::Restore}},
          placements(kGrown)},
     };
     return table;
@@ -90,8 +117,8 @@ PassRecorder::PassRecorder(std::span<const std::pair<std::string, win::HWND>> wi
 {
     activeRecorder = this;
     for (const auto &[name, window] : windows) {
-        const win::LONG_PTR previous =
-                win::SetWindowLongA(window, win::GWL_WNDPROC, reinterpret_cast<win::LONG_PTR>(&PassRecorder::procedure));
+        const win::LONG_PTR previous = win::SetWindowLongA(window, win::GWL_WNDPROC,
+                                                           reinterpret_cast<win::LONG_PTR>(&PassRecorder::procedure));
         m_watched.push_back({name, window, previous});
     }
 }
@@ -116,8 +143,8 @@ win::LRESULT PassRecorder::procedure(win::HWND window, win::UINT message, win::W
         if (nesting)
             self->m_messages.push_back({watched.name, self->m_depth});
         self->m_depth += nesting;
-        const win::LRESULT result = win::CallWindowProcA(reinterpret_cast<win::WNDPROC>(watched.previous),
-                                                         window, message, wParam, lParam);
+        const win::LRESULT result = win::CallWindowProcA(reinterpret_cast<win::WNDPROC>(watched.previous), window,
+                                                         message, wParam, lParam);
         self->m_depth -= nesting;
         return result;
     }
@@ -126,8 +153,8 @@ win::LRESULT PassRecorder::procedure(win::HWND window, win::UINT message, win::W
 
 std::string describe(const Rect &rect)
 {
-    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ") " + std::to_string(rect.width)
-        + " x " + std::to_string(rect.height);
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ") " + std::to_string(rect.width) + " x "
+        + std::to_string(rect.height);
 }
 
 } // namespace tarnivo::scenarios

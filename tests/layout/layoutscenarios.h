@@ -37,7 +37,7 @@ inline constexpr int kStartClientHeight = 450;
 // it, and the anchor record its registration must give.
 struct Registration {
     const char *control;
-    const char *parent;  // kMainWindow or kTabControl
+    const char *parent; // kMainWindow or kTabControl
     int anchorLeft, anchorTop, anchorRight, anchorBottom;
     Rect defined;
     // leftDistance, topDistance, rightDistance, bottomDistance, width, height

@@ -10,8 +10,8 @@
 namespace tarnivo::testing {
 
 // The engine views in the order they are registered.
-inline constexpr std::array<const char *, 10> kEngineViews{
-    "百度", "Google", "网易", "搜狐", "雅虎", "新浪", "中搜", "一搜", "Tom", "Lumeca"};
+inline constexpr std::array<const char *, 10> kEngineViews{"百度", "Google", "网易", "搜狐", "雅虎",
+                                                           "新浪", "中搜",   "一搜", "Tom",  "Lumeca"};
 
 inline constexpr const char *kMainWindow = "main window";
 

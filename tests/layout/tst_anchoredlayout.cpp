@@ -4,8 +4,8 @@
 #include "fakewindowfunctions.h"
 #include "layout/anchoredlayout.h"
 #include "layout/windowmeasures.h"
-#include "ui/mainwindowanchors.h"
 #include "mainwindowtree.h"
+#include "ui/mainwindowanchors.h"
 
 #include <QList>
 #include <QStringList>
@@ -20,11 +20,18 @@ namespace tarnivo::layout {
 char *toString(const AnchorRecord &r)
 {
     const QString text = QStringLiteral("{%1 in %2: %3,%4,%5,%6 %7x%8 flags %9%10%11%12}")
-                                 .arg(QString::fromStdString(fake::NameOf(r.control)),
-                                      QString::fromStdString(fake::NameOf(r.parent)))
-                                 .arg(r.leftDistance).arg(r.topDistance).arg(r.rightDistance).arg(r.bottomDistance)
-                                 .arg(r.width).arg(r.height)
-                                 .arg(r.anchorLeft).arg(r.anchorTop).arg(r.anchorRight).arg(r.anchorBottom);
+                             .arg(QString::fromStdString(fake::NameOf(r.control)),
+                                  QString::fromStdString(fake::NameOf(r.parent)))
+                             .arg(r.leftDistance)
+                             .arg(r.topDistance)
+                             .arg(r.rightDistance)
+                             .arg(r.bottomDistance)
+                             .arg(r.width)
+                             .arg(r.height)
+                             .arg(r.anchorLeft)
+                             .arg(r.anchorTop)
+                             .arg(r.anchorRight)
+                             .arg(r.anchorBottom);
     return qstrdup(text.toUtf8().constData());
 }
 
@@ -37,9 +44,8 @@ using tarnivo::testing::MainWindowTree;
 
 using Measure = std::int32_t (*)(win::HWND);
 constexpr std::array<Measure, 10> kMeasures{
-    layout::WindowLeft, layout::WindowTop, layout::WindowRight, layout::WindowBottom,
-    layout::WindowWidth, layout::WindowHeight, layout::ClientWidth, layout::ClientHeight,
-    layout::SideFrameWidth, layout::TopFrameHeight};
+    layout::WindowLeft,   layout::WindowTop,   layout::WindowRight,  layout::WindowBottom,   layout::WindowWidth,
+    layout::WindowHeight, layout::ClientWidth, layout::ClientHeight, layout::SideFrameWidth, layout::TopFrameHeight};
 
 QList<int> measureAll(win::HWND window)
 {
@@ -92,21 +98,24 @@ QString format(const fake::Call &call)
     switch (call.kind) {
     case fake::Call::Kind::MoveWindow:
         return QStringLiteral("MoveWindow %1 %2,%3,%4,%5%6")
-                .arg(nameOf(call.window))
-                .arg(call.x).arg(call.y).arg(call.width).arg(call.height)
-                .arg(call.repaint == win::TRUE ? QString() : QStringLiteral(" without repaint"));
+            .arg(nameOf(call.window))
+            .arg(call.x)
+            .arg(call.y)
+            .arg(call.width)
+            .arg(call.height)
+            .arg(call.repaint == win::TRUE ? QString() : QStringLiteral(" without repaint"));
     case fake::Call::Kind::SetWindowLongA:
         return QStringLiteral("SetWindowLongA %1 %2 %3")
-                .arg(nameOf(call.window))
-                .arg(call.index)
-                .arg(procedureName(reinterpret_cast<win::WNDPROC>(call.value)));
+            .arg(nameOf(call.window))
+            .arg(call.index)
+            .arg(procedureName(reinterpret_cast<win::WNDPROC>(call.value)));
     case fake::Call::Kind::CallWindowProcA:
         return QStringLiteral("CallWindowProcA %1 %2 message 0x%3 wParam %4 lParam %5x%6")
-                .arg(procedureName(call.procedure), nameOf(call.window))
-                .arg(call.message, 0, 16)
-                .arg(call.wParam)
-                .arg(call.lParam & 0xffff)
-                .arg((call.lParam >> 16) & 0xffff);
+            .arg(procedureName(call.procedure), nameOf(call.window))
+            .arg(call.message, 0, 16)
+            .arg(call.wParam)
+            .arg(call.lParam & 0xffff)
+            .arg((call.lParam >> 16) & 0xffff);
     }
     return {};
 }
@@ -129,11 +138,10 @@ QStringList movesOfChildrenOf(win::HWND parent)
     return lines;
 }
 
-layout::AnchorRecord record(win::HWND parent, win::HWND control, std::array<int, 6> geometry,
-                            std::array<int, 4> flags)
+layout::AnchorRecord record(win::HWND parent, win::HWND control, std::array<int, 6> geometry, std::array<int, 4> flags)
 {
-    return {parent, control, geometry[0], geometry[1], geometry[2], geometry[3], geometry[4], geometry[5],
-            flags[0], flags[1], flags[2], flags[3]};
+    return {parent,      control,     geometry[0], geometry[1], geometry[2], geometry[3],
+            geometry[4], geometry[5], flags[0],    flags[1],    flags[2],    flags[3]};
 }
 
 win::RECT windowRect(win::HWND window)
@@ -199,7 +207,7 @@ void AnchoredLayoutTest::cleanup()
 
 void AnchoredLayoutTest::measures_data()
 {
-    QTest::addColumn<QList<int>>("frame");  // left, top, right, bottom; empty: no such window
+    QTest::addColumn<QList<int>>("frame"); // left, top, right, bottom; empty: no such window
     QTest::addColumn<QString>("handle");
     QTest::addColumn<QList<int>>("expected");
 
@@ -207,10 +215,10 @@ void AnchoredLayoutTest::measures_data()
                             << QList<int>{100, 50, 665, 554, 565, 504, 557, 450, 4, 50};
     QTest::newRow("odd difference") << QList<int>{4, 50, 3, 4} << "live"
                                     << QList<int>{100, 50, 665, 554, 565, 504, 558, 450, 3, 51};
-    QTest::newRow("client fills the window") << QList<int>{0, 0, 0, 0} << "live"
-                                             << QList<int>{100, 50, 665, 554, 565, 504, 565, 504, 0, 0};
-    QTest::newRow("odd negative difference") << QList<int>{-4, 50, -3, 4} << "live"
-                                             << QList<int>{100, 50, 665, 554, 565, 504, 572, 450, -3, 57};
+    QTest::newRow("client fills the window")
+        << QList<int>{0, 0, 0, 0} << "live" << QList<int>{100, 50, 665, 554, 565, 504, 565, 504, 0, 0};
+    QTest::newRow("odd negative difference")
+        << QList<int>{-4, 50, -3, 4} << "live" << QList<int>{100, 50, 665, 554, 565, 504, 572, 450, -3, 57};
     QTest::newRow("destroyed window") << QList<int>{4, 50, 4, 4} << "destroyed" << QList<int>(10, 0);
     QTest::newRow("never issued") << QList<int>{4, 50, 4, 4} << "never issued" << QList<int>(10, 0);
     QTest::newRow("null") << QList<int>{4, 50, 4, 4} << "null" << QList<int>(10, 0);
@@ -270,8 +278,7 @@ void AnchoredLayoutTest::registersTheMainWindow()
         QCOMPARE(anchors[static_cast<std::size_t>(i)], expected[i]);
 
     const auto initial = reinterpret_cast<win::LONG_PTR>(&fake::InitialProcedure);
-    QCOMPARE(layout::ParentList(),
-             (std::vector<layout::ParentRecord>{{main, initial}, {tabs, initial}}));
+    QCOMPARE(layout::ParentList(), (std::vector<layout::ParentRecord>{{main, initial}, {tabs, initial}}));
 
     // Both parents subclassed once each, and nothing moved or forwarded.
     QCOMPARE(journal(), (QStringList{"SetWindowLongA main window -4 layout", "SetWindowLongA 选择夹1 -4 layout"}));
@@ -315,11 +322,12 @@ void AnchoredLayoutTest::controlRegisteredTwiceMovesTwice()
 
     fake::ClearJournal();
     fake::ResizeByUser(tree.window(), 665, 554);
-    QCOMPARE(journal(), (QStringList{
-                                "MoveWindow 按钮1 596,101,56,24",
-                                "MoveWindow 按钮1 496,101,56,24",
-                                "CallWindowProcA initial main window message 0x5 wParam 0 lParam 657x500",
-                        }));
+    QCOMPARE(journal(),
+             (QStringList{
+                 "MoveWindow 按钮1 596,101,56,24",
+                 "MoveWindow 按钮1 496,101,56,24",
+                 "CallWindowProcA initial main window message 0x5 wParam 0 lParam 657x500",
+             }));
 }
 
 void AnchoredLayoutTest::controlWithoutParent()
@@ -408,26 +416,27 @@ void AnchoredLayoutTest::mainWindowGrows()
 
     fake::ResizeByUser(tree.window(), 665, 554);
 
-    QCOMPARE(journal(), (QStringList{
-                                "MoveWindow 选择夹1 4,131,650,355",
-                                "MoveWindow 百度 2,24,645,325",
-                                "MoveWindow Google 2,24,645,325",
-                                "MoveWindow 网易 2,24,645,325",
-                                "MoveWindow 搜狐 2,24,645,325",
-                                "MoveWindow 雅虎 2,24,645,325",
-                                "MoveWindow 新浪 2,24,645,325",
-                                "MoveWindow 中搜 2,24,645,325",
-                                "MoveWindow 一搜 2,24,645,325",
-                                "MoveWindow Tom 2,24,645,325",
-                                "MoveWindow Lumeca 2,24,645,325",
-                                "CallWindowProcA initial 选择夹1 message 0x5 wParam 0 lParam 650x355",
-                                "MoveWindow 广告 0,1,676,111",
-                                "MoveWindow 编辑框1 64,103,444,20",
-                                "MoveWindow 按钮1 596,101,56,24",
-                                "MoveWindow 按钮2 524,101,56,24",
-                                "MoveWindow 超级链接框1 404,105,104,15",
-                                "CallWindowProcA initial main window message 0x5 wParam 0 lParam 657x500",
-                        }));
+    QCOMPARE(journal(),
+             (QStringList{
+                 "MoveWindow 选择夹1 4,131,650,355",
+                 "MoveWindow 百度 2,24,645,325",
+                 "MoveWindow Google 2,24,645,325",
+                 "MoveWindow 网易 2,24,645,325",
+                 "MoveWindow 搜狐 2,24,645,325",
+                 "MoveWindow 雅虎 2,24,645,325",
+                 "MoveWindow 新浪 2,24,645,325",
+                 "MoveWindow 中搜 2,24,645,325",
+                 "MoveWindow 一搜 2,24,645,325",
+                 "MoveWindow Tom 2,24,645,325",
+                 "MoveWindow Lumeca 2,24,645,325",
+                 "CallWindowProcA initial 选择夹1 message 0x5 wParam 0 lParam 650x355",
+                 "MoveWindow 广告 0,1,676,111",
+                 "MoveWindow 编辑框1 64,103,444,20",
+                 "MoveWindow 按钮1 596,101,56,24",
+                 "MoveWindow 按钮2 524,101,56,24",
+                 "MoveWindow 超级链接框1 404,105,104,15",
+                 "CallWindowProcA initial main window message 0x5 wParam 0 lParam 657x500",
+             }));
     QCOMPARE(layout::AnchorList(), before);
 }
 
@@ -496,15 +505,16 @@ void AnchoredLayoutTest::passRunsWhateverTheKind()
     fake::SendMessage(tree.window(), win::WM_SIZE, kind, win::MakeSizeParam(1, 2));
 
     // At the client size of registration every control gets its own place back.
-    QCOMPARE(journal(), (QStringList{
-                                "MoveWindow 选择夹1 4,131,550,305",
-                                "MoveWindow 广告 0,1,576,111",
-                                "MoveWindow 编辑框1 64,103,344,20",
-                                "MoveWindow 按钮1 496,101,56,24",
-                                "MoveWindow 按钮2 424,101,56,24",
-                                "MoveWindow 超级链接框1 304,105,104,15",
-                                QStringLiteral("CallWindowProcA initial main window message 0x5 wParam %1 lParam 1x2").arg(kind),
-                        }));
+    QCOMPARE(journal(),
+             (QStringList{
+                 "MoveWindow 选择夹1 4,131,550,305",
+                 "MoveWindow 广告 0,1,576,111",
+                 "MoveWindow 编辑框1 64,103,344,20",
+                 "MoveWindow 按钮1 496,101,56,24",
+                 "MoveWindow 按钮2 424,101,56,24",
+                 "MoveWindow 超级链接框1 304,105,104,15",
+                 QStringLiteral("CallWindowProcA initial main window message 0x5 wParam %1 lParam 1x2").arg(kind),
+             }));
 }
 
 void AnchoredLayoutTest::forwardsEveryMessage_data()
@@ -601,7 +611,7 @@ void AnchoredLayoutTest::messageWithoutParentRecord()
         layout::ReleaseAnchoredLayout();
         QVERIFY(layout::AnchorList().empty());
         QVERIFY(layout::ParentList().empty());
-        window = tree.window();  // still subclassed: the window outlives the lists
+        window = tree.window(); // still subclassed: the window outlives the lists
         QCOMPARE(win::GetWindowLongA(window, win::GWL_WNDPROC),
                  reinterpret_cast<win::LONG_PTR>(&layout::LayoutWindowProc));
     }

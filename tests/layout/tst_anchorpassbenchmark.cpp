@@ -38,7 +38,8 @@ void AnchorPassBenchmark::onePass()
     fake::SetRecording(false);
 
     bool wide = false;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         if (changingSize)
             wide = !wide;
         fake::ResizeByUser(tree.window(), wide ? 665 : 565, 504);

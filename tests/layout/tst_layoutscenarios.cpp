@@ -1,8 +1,8 @@
 // The layout scenarios over the recording fake: the same table that the Qt windows and the real
 // Win32 windows run, here with the window functions as the layout expects them to behave.
 
-#include "layout/anchoredlayout.h"
 #include "fakewindowfunctions.h"
+#include "layout/anchoredlayout.h"
 #include "layoutscenarios.h"
 #include "mainwindowtree.h"
 
@@ -53,7 +53,8 @@ private slots:
             const layout::AnchorRecord &r = records[index];
             QCOMPARE(r.control, handleOf(row.control));
             QCOMPARE(r.parent, handleOf(row.parent));
-            const QList<int> measured{r.leftDistance, r.topDistance, r.rightDistance, r.bottomDistance, r.width, r.height};
+            const QList<int> measured{r.leftDistance,   r.topDistance, r.rightDistance,
+                                      r.bottomDistance, r.width,       r.height};
             QCOMPARE(measured, QList<int>(row.record.begin(), row.record.end()));
         }
     }
@@ -89,7 +90,7 @@ private slots:
         }
         for (const scenarios::Placement &placement : row.expected) {
             if (placement.control == std::string_view(scenarios::kStatusBar))
-                continue;  // the runtime docks it; the fake has none
+                continue; // the runtime docks it; the fake has none
             QCOMPARE(text(placeOf(placement.control)), text(placement.rect));
         }
     }

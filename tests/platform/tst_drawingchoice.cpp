@@ -57,8 +57,8 @@ class DrawingChoiceTest final : public QObject
 private slots:
     void decides_data()
     {
-        QTest::addColumn<QStringList>("drivers");      // behind each render node
-        QTest::addColumn<QStringList>("userSet");      // NAME=VALUE
+        QTest::addColumn<QStringList>("drivers"); // behind each render node
+        QTest::addColumn<QStringList>("userSet"); // NAME=VALUE
         QTest::addColumn<tarnivo::Drawing>("drawing");
         QTest::addColumn<QStringList>("ourVariables"); // what the program sets
         QTest::addColumn<QString>("userFlags");
@@ -75,11 +75,11 @@ private slots:
             << QStringList{"vgem", "amdgpu"} << QStringList() << tarnivo::Drawing::Gpu
             << QStringList{"QT_WIDGETS_RHI=1"} << QString() << QString();
         QTest::newRow("Mesa asked for software GL")
-            << QStringList{"i915"} << QStringList{"LIBGL_ALWAYS_SOFTWARE=1"} << tarnivo::Drawing::Software
-            << software << QString() << QStringLiteral("--disable-gpu");
-        QTest::newRow("Mesa's software GL turned off") << QStringList{"i915"} << QStringList{"LIBGL_ALWAYS_SOFTWARE=0"}
-                                                       << tarnivo::Drawing::Gpu << QStringList{"QT_WIDGETS_RHI=1"}
-                                                       << QString() << QString();
+            << QStringList{"i915"} << QStringList{"LIBGL_ALWAYS_SOFTWARE=1"} << tarnivo::Drawing::Software << software
+            << QString() << QStringLiteral("--disable-gpu");
+        QTest::newRow("Mesa's software GL turned off")
+            << QStringList{"i915"} << QStringList{"LIBGL_ALWAYS_SOFTWARE=0"} << tarnivo::Drawing::Gpu
+            << QStringList{"QT_WIDGETS_RHI=1"} << QString() << QString();
         QTest::newRow("user asks for software on a GPU")
             << QStringList{"i915"} << QStringList{"QT_QUICK_BACKEND=software"} << tarnivo::Drawing::Software
             << QStringList{"QT_WIDGETS_RHI=0", "QT_XCB_GL_INTEGRATION=none"} << QString()
@@ -91,9 +91,8 @@ private slots:
             << QStringList() << QStringList{"QT_WIDGETS_RHI=1", "QT_XCB_GL_INTEGRATION=xcb_egl"}
             << tarnivo::Drawing::Software << QStringList{"QT_QUICK_BACKEND=software"} << QString()
             << QStringLiteral("--disable-gpu");
-        QTest::newRow("user's Chromium GL flag kept")
-            << QStringList() << QStringList() << tarnivo::Drawing::Software << software
-            << QStringLiteral("--use-gl=egl") << QString();
+        QTest::newRow("user's Chromium GL flag kept") << QStringList() << QStringList() << tarnivo::Drawing::Software
+                                                      << software << QStringLiteral("--use-gl=egl") << QString();
         QTest::newRow("other user flags do not stop ours")
             << QStringList() << QStringList() << tarnivo::Drawing::Software << software
             << QStringLiteral(R"(--host-resolver-rules="MAP * 127.0.0.1:8080")") << QStringLiteral("--disable-gpu");

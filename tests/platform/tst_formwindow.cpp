@@ -1,8 +1,8 @@
 // The window builder on a small definition of its own: start states that a tab switch must keep,
 // and the edges of shapes.
 
-#include "platform/forms/formwindow.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
 
 #include <QFrame>
 #include <QTest>
@@ -17,24 +17,57 @@ namespace {
 constexpr std::array kPages{"一"sv, "二"sv};
 
 constexpr std::array kControls{
-    ControlDefinition{.name = "标签1", .kind = ControlKind::Label, .parent = "选择夹1", .page = 1,
-                      .left = 2, .top = 24, .width = 50, .height = 20, .visible = false},
-    ControlDefinition{.name = "标签2", .kind = ControlKind::Label, .parent = "选择夹1", .page = 1,
-                      .left = 2, .top = 50, .width = 50, .height = 20},
-    ControlDefinition{.name = "标签3", .kind = ControlKind::Label, .parent = "选择夹1", .page = 0,
-                      .left = 2, .top = 24, .width = 50, .height = 20},
-    ControlDefinition{.name = "选择夹1", .kind = ControlKind::TabControl,
-                      .left = 0, .top = 0, .width = 200, .height = 120, .tabs = kPages},
-    ControlDefinition{.name = "外形框1", .kind = ControlKind::Shape,
-                      .left = 0, .top = 130, .width = 50, .height = 20},
-    ControlDefinition{.name = "外形框2", .kind = ControlKind::Shape,
-                      .left = 60, .top = 130, .width = 50, .height = 20, .frame = Frame::Sunken},
-    ControlDefinition{.name = "外形框3", .kind = ControlKind::Shape,
-                      .left = 120, .top = 130, .width = 50, .height = 2, .frame = Frame::Rule},
+    ControlDefinition{.name = "标签1",
+                      .kind = ControlKind::Label,
+                      .parent = "选择夹1",
+                      .page = 1,
+                      .left = 2,
+                      .top = 24,
+                      .width = 50,
+                      .height = 20,
+                      .visible = false},
+    ControlDefinition{.name = "标签2",
+                      .kind = ControlKind::Label,
+                      .parent = "选择夹1",
+                      .page = 1,
+                      .left = 2,
+                      .top = 50,
+                      .width = 50,
+                      .height = 20},
+    ControlDefinition{.name = "标签3",
+                      .kind = ControlKind::Label,
+                      .parent = "选择夹1",
+                      .page = 0,
+                      .left = 2,
+                      .top = 24,
+                      .width = 50,
+                      .height = 20},
+    ControlDefinition{.name = "选择夹1",
+                      .kind = ControlKind::TabControl,
+                      .left = 0,
+                      .top = 0,
+                      .width = 200,
+                      .height = 120,
+                      .tabs = kPages},
+    ControlDefinition{.name = "外形框1", .kind = ControlKind::Shape, .left = 0, .top = 130, .width = 50, .height = 20},
+    ControlDefinition{.name = "外形框2",
+                      .kind = ControlKind::Shape,
+                      .left = 60,
+                      .top = 130,
+                      .width = 50,
+                      .height = 20,
+                      .frame = Frame::Sunken},
+    ControlDefinition{.name = "外形框3",
+                      .kind = ControlKind::Shape,
+                      .left = 120,
+                      .top = 130,
+                      .width = 50,
+                      .height = 2,
+                      .frame = Frame::Rule},
 };
 
-constexpr WindowDefinition kWindow{.title = "builder", .left = 10, .top = 10, .clientWidth = 220,
-                                   .clientHeight = 160, .controls = kControls};
+constexpr WindowDefinition kWindow{
+    .title = "builder", .left = 10, .top = 10, .clientWidth = 220, .clientHeight = 160, .controls = kControls};
 
 } // namespace
 
@@ -105,7 +138,7 @@ void FormWindowTest::shapeEdges()
     QCOMPARE(frame->frameStyle(), style);
 }
 
-void noHandler(RuntimeServices &) {}
+void noHandler(RuntimeServices &) { }
 
 void FormWindowTest::bindingsNamingNoUnit_data()
 {

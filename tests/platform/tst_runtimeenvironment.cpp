@@ -2,10 +2,10 @@
 // user and is turned off only for root; the program's own Chromium flags never replace the user's;
 // what would write under HOME is turned off, unless the user said otherwise.
 
-#include "platform/forms/accessibility.h"
 #include "app/application.h"
-#include "startup/chromiumflags.h"
+#include "platform/forms/accessibility.h"
 #include "startup/chinesetranslations.h"
+#include "startup/chromiumflags.h"
 #include "startup/homeenvironment.h"
 
 #include <QTest>
@@ -81,8 +81,8 @@ private slots:
         QTest::newRow("none") << QByteArray() << ours;
         QTest::newRow("other flags") << QByteArray("--no-sandbox --js-flagsx=1") << ours;
         QTest::newRow("user's") << QByteArray("--js-flags=--expose-gc") << QByteArray();
-        QTest::newRow("user's among others") << QByteArray("--lang=en  -js-flags=--max-lazy --no-sandbox")
-                                             << QByteArray();
+        QTest::newRow("user's among others")
+            << QByteArray("--lang=en  -js-flags=--max-lazy --no-sandbox") << QByteArray();
     }
 
     void scriptEngineFlagsYieldToTheUsers()
@@ -106,9 +106,10 @@ private slots:
         QTest::newRow("user's last list counts") << QByteArray("--enable-features=A -enable-features=B")
                                                  << QByteArray("--enable-features=B,FontCacheNoSizeInKey");
         QTest::newRow("user enabled it") << QByteArray("--enable-features=A,*FontCacheNoSizeInKey:x/1") << QByteArray();
-        QTest::newRow("user disabled it") << QByteArray("--disable-features=FontCacheNoSizeInKey<Study") << QByteArray();
-        QTest::newRow("a feature only alike") << QByteArray("--disable-features=FontCacheNoSizeInKeyX,XFontCacheNoSizeInKey")
-                                              << ours;
+        QTest::newRow("user disabled it")
+            << QByteArray("--disable-features=FontCacheNoSizeInKey<Study") << QByteArray();
+        QTest::newRow("a feature only alike")
+            << QByteArray("--disable-features=FontCacheNoSizeInKeyX,XFontCacheNoSizeInKey") << ours;
     }
 
     void fontCacheFeatureJoinsTheUsers()
@@ -147,11 +148,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("userSet");
         QTest::addColumn<QStringList>("ours");
-        const QStringList shaders{QStringLiteral("MESA_SHADER_CACHE_DISABLE=true"), QStringLiteral("MESA_GLSL_CACHE_DISABLE=true")};
+        const QStringList shaders{QStringLiteral("MESA_SHADER_CACHE_DISABLE=true"),
+                                  QStringLiteral("MESA_GLSL_CACHE_DISABLE=true")};
         QTest::newRow("nothing set") << QStringList() << shaders;
         QTest::newRow("something else set") << QStringList{QStringLiteral("HOME")} << shaders;
-        for (const char *variable : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR",
-                                     "MESA_GLSL_CACHE_DIR"})
+        for (const char *variable :
+             {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
             QTest::newRow(variable) << QStringList{QString::fromLatin1(variable)} << QStringList();
     }
 

@@ -19,15 +19,15 @@ private slots:
 
     void startsInAFolderThatExists_data()
     {
-        QTest::addColumn<QStringList>("existing");  // made under the test's folder first
+        QTest::addColumn<QStringList>("existing"); // made under the test's folder first
         QTest::addColumn<QString>("downloads");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("expected");
         QTest::newRow("download folder") << QStringList{u"home/Downloads"_s} << u"home/Downloads"_s << u"home"_s
                                          << u"work"_s << u"home/Downloads"_s;
-        QTest::newRow("no download folder") << QStringList{u"home"_s} << u"home/Downloads"_s << u"home"_s << u"work"_s
-                                            << u"home"_s;
+        QTest::newRow("no download folder")
+            << QStringList{u"home"_s} << u"home/Downloads"_s << u"home"_s << u"work"_s << u"home"_s;
         QTest::newRow("no home either") << QStringList{u"work"_s} << u"home/Downloads"_s << u"home"_s << u"work"_s
                                         << u"work"_s;
         QTest::newRow("home is a file") << QStringList{u"work"_s, u"file:home"_s} << QString() << u"home"_s << u"work"_s
@@ -68,7 +68,7 @@ private slots:
 
     void placeThatCannotTakeTheFile_data()
     {
-        QTest::addColumn<QString>("place");  // under the test's folder
+        QTest::addColumn<QString>("place"); // under the test's folder
         QTest::addColumn<QString>("problem");
         QTest::newRow("fine") << u"ok/page.html"_s << QString();
         QTest::newRow("fine, Chinese name") << u"ok/搜索结果 第一页.html"_s << QString();

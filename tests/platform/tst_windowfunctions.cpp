@@ -3,8 +3,8 @@
 
 #include "layout/anchoredlayout.h"
 #include "layout/windowmeasures.h"
-#include "winapi/windowfunctions.h"
 #include "platform/qtwinapi/windowregistry.h"
+#include "winapi/windowfunctions.h"
 
 #include <QSize>
 #include <QStringList>
@@ -23,7 +23,7 @@ struct Delivery {
     win::UINT message = 0;
     win::WPARAM wParam = 0;
     win::LPARAM lParam = 0;
-    QSize widgetSize;  // the client's size while the procedure ran
+    QSize widgetSize; // the client's size while the procedure ran
 };
 
 std::vector<Delivery> deliveries;

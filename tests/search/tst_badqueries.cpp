@@ -37,11 +37,11 @@ struct QuerySlot {
 };
 
 const QuerySlot kSlots[] = {
-    {true, 0, "wd", {}},         {true, 1, "q", {}},      {true, 2, "p", u" "_s},     {true, 3, "q", {}},
-    {true, 4, "_searchkey", {}}, {true, 5, "query", {}},  {true, 6, "word", {}},      {true, 7, "word", {}},
-    {true, 7, "w", {}},          {true, 8, "word", {}},   {false, 0, "word", {}},     {false, 1, "q", {}},
-    {false, 2, "p", {}},         {false, 3, "q", {}},     {false, 4, "k", {}},        {false, 5, "keyword", {}},
-    {false, 6, "word", {}},      {false, 7, "w", {}},     {false, 8, "p", {}},
+    {true, 0, "wd", {}},         {true, 1, "q", {}},     {true, 2, "p", u" "_s}, {true, 3, "q", {}},
+    {true, 4, "_searchkey", {}}, {true, 5, "query", {}}, {true, 6, "word", {}},  {true, 7, "word", {}},
+    {true, 7, "w", {}},          {true, 8, "word", {}},  {false, 0, "word", {}}, {false, 1, "q", {}},
+    {false, 2, "p", {}},         {false, 3, "q", {}},    {false, 4, "k", {}},    {false, 5, "keyword", {}},
+    {false, 6, "word", {}},      {false, 7, "w", {}},    {false, 8, "p", {}},
 };
 
 Text addressOf(bool web, int tab, const Text &query)
@@ -89,7 +89,8 @@ void BadQueriesTest::wellFormedAndWhole()
     QElapsedTimer clock;
     clock.start();
     for (const QuerySlot &slot : kSlots) {
-        const QString where = u"%1 %2 %3"_s.arg(slot.web ? u"web"_s : u"image"_s).arg(slot.tab).arg(QLatin1StringView(slot.key));
+        const QString where =
+            u"%1 %2 %3"_s.arg(slot.web ? u"web"_s : u"image"_s).arg(slot.tab).arg(QLatin1StringView(slot.key));
         const QUrl url = requestUrl(addressOf(slot.web, slot.tab, text));
         QVERIFY2(url.isValid(), qPrintable(where + u' ' + url.errorString()));
         QCOMPARE(url.scheme(), u"http"_s);

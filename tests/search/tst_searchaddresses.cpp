@@ -22,8 +22,8 @@ Text addressOf(int kind, int tab, const Text &query)
 void row(const char *name, Kind kind, int tab, const QString &query, const char *address, const char *wire,
          const char *host, const char *path)
 {
-    QTest::newRow(name) << int(kind) << tab << query << QByteArray(address) << QByteArray(wire) << QString::fromUtf8(host)
-                        << QString::fromUtf8(path);
+    QTest::newRow(name) << int(kind) << tab << query << QByteArray(address) << QByteArray(wire)
+                        << QString::fromUtf8(host) << QString::fromUtf8(path);
 }
 
 } // namespace
@@ -75,15 +75,23 @@ void SearchAddressesTest::formEncoding_data()
 {
     QTest::addColumn<QByteArray>("query");
     QTest::addColumn<QByteArray>("encoded");
-    QTest::newRow("letters and digits") << "AZaz09Qq"_ba << "AZaz09Qq"_ba;
-    QTest::newRow("kept marks") << "*-._"_ba << "*-._"_ba;
-    QTest::newRow("space") << " a  b "_ba << "+a++b+"_ba;
-    QTest::newRow("plus") << "c++"_ba << "c%2B%2B"_ba;
-    QTest::newRow("address delimiters") << "&=#%?/:@;"_ba << "%26%3D%23%25%3F%2F%3A%40%3B"_ba;
-    QTest::newRow("other marks") << "~!'()$,[]"_ba << "%7E%21%27%28%29%24%2C%5B%5D"_ba;
-    QTest::newRow("unsafe") << "\"<>\\^`{|}"_ba << "%22%3C%3E%5C%5E%60%7B%7C%7D"_ba;
+    QTest::newRow("letters and digits") << "AZaz09Qq"_ba
+                                        << "AZaz09Qq"_ba;
+    QTest::newRow("kept marks") << "*-._"_ba
+                                << "*-._"_ba;
+    QTest::newRow("space") << " a  b "_ba
+                           << "+a++b+"_ba;
+    QTest::newRow("plus") << "c++"_ba
+                          << "c%2B%2B"_ba;
+    QTest::newRow("address delimiters") << "&=#%?/:@;"_ba
+                                        << "%26%3D%23%25%3F%2F%3A%40%3B"_ba;
+    QTest::newRow("other marks") << "~!'()$,[]"_ba
+                                 << "%7E%21%27%28%29%24%2C%5B%5D"_ba;
+    QTest::newRow("unsafe") << "\"<>\\^`{|}"_ba
+                            << "%22%3C%3E%5C%5E%60%7B%7C%7D"_ba;
     QTest::newRow("controls") << QByteArray("\0\x01\t\n\r\x1f\x7f", 7) << "%00%01%09%0A%0D%1F%7F"_ba;
-    QTest::newRow("high bytes") << "\x80\xa1\xfe\xff"_ba << "%80%A1%FE%FF"_ba;
+    QTest::newRow("high bytes") << "\x80\xa1\xfe\xff"_ba
+                                << "%80%A1%FE%FF"_ba;
     QTest::newRow("gbk") << toText(u"中文") << "%D6%D0%CE%C4"_ba;
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
@@ -102,8 +110,9 @@ void SearchAddressesTest::formEncodingKeepsEveryByte()
         everyByte.append(char(byte));
     const Text encoded = formEncode(everyByte);
     for (char character : encoded)
-        QVERIFY2(QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789*-._+%").contains(character),
-                 encoded.constData());
+        QVERIFY2(
+            QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789*-._+%").contains(character),
+            encoded.constData());
     QCOMPARE(QByteArray::fromPercentEncoding(Text(encoded).replace('+', ' ')), everyByte);
 }
 
@@ -225,7 +234,8 @@ void SearchAddressesTest::eachQuerySlotTakesItsOwnQuery()
     // One query per slot, or nothing.
     QCOMPARE(joinAddress(zhongsou, std::span(queries).first(1)), Text());
     QCOMPARE(joinAddress(engineRow(0)->webSearch, queries), Text());
-    QCOMPARE(joinAddress(engineRow(0)->webSearch, std::span(queries).first(1)), "http://www.baidu.com/s?wd=one&cl=3"_ba);
+    QCOMPARE(joinAddress(engineRow(0)->webSearch, std::span(queries).first(1)),
+             "http://www.baidu.com/s?wd=one&cl=3"_ba);
 }
 
 void SearchAddressesTest::noAddressOutsideTheEngineTabs()
@@ -246,7 +256,7 @@ void SearchAddressesTest::makersPages()
     const QUrl home = requestUrl(homePageAddress());
     QVERIFY(home.isValid());
     QCOMPARE(home.host(), u"www.lumeca.com"_s);
-    QCOMPARE(home.path(), QString());  // nothing after the host, not even "/"
+    QCOMPARE(home.path(), QString()); // nothing after the host, not even "/"
     QVERIFY(!home.hasQuery());
     QCOMPARE(home.toEncoded(), homePageAddress());
 
@@ -261,16 +271,25 @@ void SearchAddressesTest::requestBytes_data()
 {
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<QByteArray>("wire");
-    QTest::newRow("escapes stay") << "http://h/p?q=%D6%D0+%2B%25&r=%7F"_ba << "http://h/p?q=%D6%D0+%2B%25&r=%7F"_ba;
-    QTest::newRow("high bytes") << "http://h/p?q=\xD6\xD0"_ba << "http://h/p?q=%D6%D0"_ba;
-    QTest::newRow("space") << "http://h/p?q=a b"_ba << "http://h/p?q=a%20b"_ba;
+    QTest::newRow("escapes stay") << "http://h/p?q=%D6%D0+%2B%25&r=%7F"_ba
+                                  << "http://h/p?q=%D6%D0+%2B%25&r=%7F"_ba;
+    QTest::newRow("high bytes") << "http://h/p?q=\xD6\xD0"_ba
+                                << "http://h/p?q=%D6%D0"_ba;
+    QTest::newRow("space") << "http://h/p?q=a b"_ba
+                           << "http://h/p?q=a%20b"_ba;
     QTest::newRow("controls") << QByteArray("http://h/p?q=\0\t\x01\x7f", 17) << "http://h/p?q=%00%09%01%7F"_ba;
-    QTest::newRow("lone % at the end") << "http://h/p?q=%D6%"_ba << "http://h/p?q=%D6%25"_ba;
-    QTest::newRow("% with one digit") << "http://h/p?q=%4"_ba << "http://h/p?q=%254"_ba;
-    QTest::newRow("% without digits") << "http://h/p?q=%zz&r=%E6%90%9C"_ba << "http://h/p?q=%25zz&r=%E6%90%9C"_ba;
-    QTest::newRow("unsafe marks") << "http://h/p?q=\"<>\\^`{|}"_ba << "http://h/p?q=%22%3C%3E%5C%5E%60%7B%7C%7D"_ba;
-    QTest::newRow("delimiters stay") << "http://h/a/b?q=c++&r=[1];s=t#top"_ba << "http://h/a/b?q=c++&r=[1];s=t#top"_ba;
-    QTest::newRow("high bytes in the path") << "http://h/\xCB\xD1"_ba << "http://h/%CB%D1"_ba;
+    QTest::newRow("lone % at the end") << "http://h/p?q=%D6%"_ba
+                                       << "http://h/p?q=%D6%25"_ba;
+    QTest::newRow("% with one digit") << "http://h/p?q=%4"_ba
+                                      << "http://h/p?q=%254"_ba;
+    QTest::newRow("% without digits") << "http://h/p?q=%zz&r=%E6%90%9C"_ba
+                                      << "http://h/p?q=%25zz&r=%E6%90%9C"_ba;
+    QTest::newRow("unsafe marks") << "http://h/p?q=\"<>\\^`{|}"_ba
+                                  << "http://h/p?q=%22%3C%3E%5C%5E%60%7B%7C%7D"_ba;
+    QTest::newRow("delimiters stay") << "http://h/a/b?q=c++&r=[1];s=t#top"_ba
+                                     << "http://h/a/b?q=c++&r=[1];s=t#top"_ba;
+    QTest::newRow("high bytes in the path") << "http://h/\xCB\xD1"_ba
+                                            << "http://h/%CB%D1"_ba;
 }
 
 void SearchAddressesTest::requestBytes()

@@ -48,12 +48,8 @@ const QStringList kSearchAllCalls{
 };
 
 const QStringList kTickCalls{
-    u"set 按钮2 Disabled 0"_s,
-    u"set (window) Visible 1"_s,
-    u"set 图片框1 Visible 0"_s,
-    u"set 外形框2 Visible 0"_s,
-    u"status 状态条1 1 状态：搜索完毕"_s,
-    u"set 时钟1 Period 0"_s,
+    u"set 按钮2 Disabled 0"_s,  u"set (window) Visible 1"_s,          u"set 图片框1 Visible 0"_s,
+    u"set 外形框2 Visible 0"_s, u"status 状态条1 1 状态：搜索完毕"_s, u"set 时钟1 Period 0"_s,
 };
 
 // What search current tab gives the view of each tab, after the query box is read.
@@ -72,7 +68,7 @@ const QStringList kCurrentTabCalls[] = {
      u"set 中搜 Address http://p.zhongsou.com/p?word=%D6%D0+%26&w=%D6%D0+%26&dt=1"_s},
     {u"read 编辑框1 Content"_s,
      u"set 一搜 Address http://www.yeeyoo.com/search.aspx?word=%D6%D0+%26&submit=%D2%DA%D3%D1%CB%D1%CB%F7&tar=search.aspx"_s},
-    {},  // Lumeca: no engine view, the query box is not read
+    {}, // Lumeca: no engine view, the query box is not read
 };
 
 // Search current tab on the given tab: the tab control is read once for each engine tab, and only

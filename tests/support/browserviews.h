@@ -2,8 +2,8 @@
 // The engine's view that a browser-view control holds, made now where the program has not made
 // it yet (it does once the window has painted, or when a view is first needed).
 
-#include "platform/web/browserview.h"
 #include "platform/controls/viewslot.h"
+#include "platform/web/browserview.h"
 
 #include <QList>
 #include <QWidget>

@@ -25,9 +25,9 @@
 namespace {
 
 constexpr int kSetUpTimeoutMs = 30000;
-constexpr int kQuietMs = 1000;     // after the last renderer has started
-constexpr int kLingerMs = 5000;    // after the addresses are set, for the pages to be asked for
-const QSize kViewSize(508, 294);   // a tab page of the main window
+constexpr int kQuietMs = 1000;   // after the last renderer has started
+constexpr int kLingerMs = 5000;  // after the addresses are set, for the pages to be asked for
+const QSize kViewSize(508, 294); // a tab page of the main window
 
 double monotonicSeconds()
 {

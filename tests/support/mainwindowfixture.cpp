@@ -1,12 +1,12 @@
 #include "mainwindowfixture.h"
 
-#include "ui/aboutwindowdefinition.h"
-#include "platform/forms/formwindow.h"
-#include "ui/mainwindowunits.h"
-#include "recordinghttpserver.h"
 #include "app/startup.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
+#include "recordinghttpserver.h"
+#include "ui/aboutwindowdefinition.h"
+#include "ui/mainwindowunits.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,7 @@ namespace tarnivo {
 class Application;
 class FormWindow;
 class TabControl;
-}
+} // namespace tarnivo
 
 namespace tarnivo::testing {
 

@@ -18,7 +18,8 @@ constexpr qsizetype kMaxHeaderBytes = 8 * 1024 * 1024;
 constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
 // A huge body is queued a piece at a time as the client reads it, never all in memory.
 constexpr qint64 kHugeBodyPiece = 1024 * 1024;
-constexpr QByteArrayView kHugeBodyStart = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>huge</title></head><body><!--";
+constexpr QByteArrayView kHugeBodyStart =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>huge</title></head><body><!--";
 constexpr QByteArrayView kHugeBodyEnd = "--></body></html>\n";
 
 QByteArray reasonPhrase(int status)
@@ -97,7 +98,7 @@ RecordedRequest parseHead(QByteArrayView head)
         head = head.sliced(end + 2);
     }
     request.wellFormed = wellFormed && isToken(request.method) && !request.target.isEmpty()
-                         && (request.version == "HTTP/1.1" || request.version == "HTTP/1.0");
+        && (request.version == "HTTP/1.1" || request.version == "HTTP/1.0");
     return request;
 }
 
@@ -167,8 +168,7 @@ QByteArray RecordedRequest::requestLine() const
     return method + ' ' + target + ' ' + version;
 }
 
-RecordingHttpServer::RecordingHttpServer(QObject *parent)
-    : QObject(parent)
+RecordingHttpServer::RecordingHttpServer(QObject *parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &RecordingHttpServer::onNewConnection);
 }
@@ -238,7 +238,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
     QByteArray &buffer = found.value();
     buffer += socket->readAll();
     if (m_silenced.contains(socket) || m_hugeBodies.contains(socket)) {
-        buffer.clear();  // whatever comes after a fault goes unread
+        buffer.clear(); // whatever comes after a fault goes unread
         return;
     }
 
@@ -248,12 +248,13 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
     bool closing = false;
     Fault fault = Fault::None;
     while (!closing && fault == Fault::None) {
-        while (buffer.startsWith("\r\n"))  // stray line breaks between requests
+        while (buffer.startsWith("\r\n")) // stray line breaks between requests
             buffer.remove(0, 2);
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0) {
             if (buffer.size() > kMaxHeaderBytes) {
-                socket->write("HTTP/1.1 431 " + reasonPhrase(431) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->write("HTTP/1.1 431 " + reasonPhrase(431)
+                              + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 closing = true;
             }
             break;
@@ -263,7 +264,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         int refusal = request.wellFormed ? 0 : 400;
         qsizetype bodyLength = 0;
         if (!refusal && !request.header("Transfer-Encoding").isEmpty())
-            refusal = 501;  // requests with chunked bodies are not needed here
+            refusal = 501; // requests with chunked bodies are not needed here
         if (!refusal && !request.header("Content-Length").isEmpty()) {
             bool isNumber = false;
             bodyLength = request.header("Content-Length").toLongLong(&isNumber);
@@ -280,7 +281,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
             break;
         }
         if (buffer.size() < bodyStart + bodyLength)
-            break;  // the body is still on its way
+            break; // the body is still on its way
         request.body = buffer.mid(bodyStart, bodyLength);
         buffer.remove(0, bodyStart + bodyLength);
 
@@ -298,7 +299,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
     case Fault::None:
         socket->flush();
         if (closing)
-            socket->disconnectFromHost();  // after what was written has gone out
+            socket->disconnectFromHost(); // after what was written has gone out
         break;
     case Fault::NeverAnswer:
         buffer.clear();
@@ -308,7 +309,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         // Closing with a zero linger time sends RST instead of FIN.
         const linger hardClose{1, 0};
         ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
-        socket->abort();  // may take the socket's buffer with it: nothing of it is used below
+        socket->abort(); // may take the socket's buffer with it: nothing of it is used below
         break;
     }
     case Fault::HugeBody:
@@ -338,8 +339,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
 void RecordingHttpServer::startHugeBody(QTcpSocket *socket)
 {
     const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                            + QByteArray::number(m_hugeBodySize)
-                            + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+        + QByteArray::number(m_hugeBodySize) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
     socket->write(head);
     m_hugeBodies.insert(socket, {m_hugeBodySize, 0});
     continueHugeBody(socket);
@@ -398,7 +398,7 @@ QByteArray RecordingHttpServer::responseTo(const RecordedRequest &request, bool 
     } else {
         const QByteArray shown = htmlEscaped(request.host() + ' ' + request.target.left(200));
         response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + shown
-                        + "</title></head><body><p>" + shown + "</p></body></html>\n";
+            + "</title></head><body><p>" + shown + "</p></body></html>\n";
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty())

@@ -50,17 +50,17 @@ QByteArray hostResolverRulesFlags(quint16 port);
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;   // path and query, byte for byte as received
-    QByteArray version;  // "HTTP/1.1"
-    QList<std::pair<QByteArray, QByteArray>> headers;  // names as received, values trimmed
+    QByteArray target;                                // path and query, byte for byte as received
+    QByteArray version;                               // "HTTP/1.1"
+    QList<std::pair<QByteArray, QByteArray>> headers; // names as received, values trimmed
     QByteArray body;
     // The request line is "METHOD SP target SP HTTP/x.y", every header line "name: value".
     bool wellFormed = false;
 
-    QByteArray header(QByteArrayView name) const;  // case-insensitive; empty when missing
+    QByteArray header(QByteArrayView name) const; // case-insensitive; empty when missing
     QByteArray host() const { return header("Host"); }
-    QByteArray path() const;   // the target up to "?"
-    QByteArray query() const;  // after the first "?"; empty when none
+    QByteArray path() const;  // the target up to "?"
+    QByteArray query() const; // after the first "?"; empty when none
     QByteArray requestLine() const;
 };
 
@@ -68,16 +68,16 @@ struct HttpResponse {
     int status = 200;
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
-    QList<std::pair<QByteArray, QByteArray>> headers;  // further header lines, as given
+    QList<std::pair<QByteArray, QByteArray>> headers; // further header lines, as given
 };
 
 // What the server does with a request once it has recorded it.
 enum class Fault {
-    None,         // answers it
-    NeverAnswer,  // keeps the connection open and writes nothing, ever
-    Reset,        // resets the connection (TCP RST) without a byte of answer
-    HugeBody,     // answers 200 with an HTML body of hugeBodySize() bytes, then closes
-    CutShort,     // sends the head of the answer and half its body, then resets the connection
+    None,        // answers it
+    NeverAnswer, // keeps the connection open and writes nothing, ever
+    Reset,       // resets the connection (TCP RST) without a byte of answer
+    HugeBody,    // answers 200 with an HTML body of hugeBodySize() bytes, then closes
+    CutShort,    // sends the head of the answer and half its body, then resets the connection
 };
 
 class RecordingHttpServer final : public QObject
@@ -117,8 +117,8 @@ private:
     QByteArray responseTo(const RecordedRequest &request, bool keepAlive) const;
     Fault faultFor(const RecordedRequest &request) const;
     struct HugeBody {
-        qint64 left = 0;    // bytes still to be queued
-        qint64 queued = 0;  // body bytes queued
+        qint64 left = 0;   // bytes still to be queued
+        qint64 queued = 0; // body bytes queued
     };
     void startHugeBody(QTcpSocket *socket);
     void continueHugeBody(QTcpSocket *socket);
@@ -130,9 +130,9 @@ private:
     QHash<QByteArray, Fault> m_faults;
     Fault m_fault = Fault::None;
     qint64 m_hugeBodySize = 50 * 1024 * 1024;
-    qint64 m_hugeBodyBytesSentDone = 0;  // of connections whose huge body has ended
+    qint64 m_hugeBodyBytesSentDone = 0; // of connections whose huge body has ended
     QHash<const QTcpSocket *, HugeBody> m_hugeBodies;
-    QList<QTcpSocket *> m_silenced;              // connections that get nothing more, not even a read
+    QList<QTcpSocket *> m_silenced; // connections that get nothing more, not even a read
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
 };

@@ -83,23 +83,20 @@ private slots:
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("query");
-        QTest::newRow("plain")
-            << QByteArray("GET /s?wd=abc&cl=3 HTTP/1.1\r\nHost: www.baidu.com\r\nAccept: */*\r\n\r\n")
-            << QByteArray("GET") << QByteArray("/s?wd=abc&cl=3") << QByteArray("www.baidu.com")
-            << QByteArray("/s") << QByteArray("wd=abc&cl=3");
-        QTest::newRow("escapes kept")
-            << QByteArray("GET /images?q=%D6%D0%CE%C4&btnG=%E6%90%9C%25 HTTP/1.1\r\nhost:images.google.com\r\n\r\n")
-            << QByteArray("GET") << QByteArray("/images?q=%D6%D0%CE%C4&btnG=%E6%90%9C%25")
-            << QByteArray("images.google.com") << QByteArray("/images")
-            << QByteArray("q=%D6%D0%CE%C4&btnG=%E6%90%9C%25");
-        QTest::newRow("no query")
-            << QByteArray("HEAD / HTTP/1.1\r\nHOST: www.lumeca.com\r\n\r\n")
-            << QByteArray("HEAD") << QByteArray("/") << QByteArray("www.lumeca.com")
-            << QByteArray("/") << QByteArray();
-        QTest::newRow("body")
-            << QByteArray("POST /form?x=1 HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nk=v&w")
-            << QByteArray("POST") << QByteArray("/form?x=1") << QByteArray("a")
-            << QByteArray("/form") << QByteArray("x=1");
+        QTest::newRow("plain") << QByteArray(
+            "GET /s?wd=abc&cl=3 HTTP/1.1\r\nHost: www.baidu.com\r\nAccept: */*\r\n\r\n")
+                               << QByteArray("GET") << QByteArray("/s?wd=abc&cl=3") << QByteArray("www.baidu.com")
+                               << QByteArray("/s") << QByteArray("wd=abc&cl=3");
+        QTest::newRow("escapes kept") << QByteArray(
+            "GET /images?q=%D6%D0%CE%C4&btnG=%E6%90%9C%25 HTTP/1.1\r\nhost:images.google.com\r\n\r\n")
+                                      << QByteArray("GET") << QByteArray("/images?q=%D6%D0%CE%C4&btnG=%E6%90%9C%25")
+                                      << QByteArray("images.google.com") << QByteArray("/images")
+                                      << QByteArray("q=%D6%D0%CE%C4&btnG=%E6%90%9C%25");
+        QTest::newRow("no query") << QByteArray("HEAD / HTTP/1.1\r\nHOST: www.lumeca.com\r\n\r\n") << QByteArray("HEAD")
+                                  << QByteArray("/") << QByteArray("www.lumeca.com") << QByteArray("/") << QByteArray();
+        QTest::newRow("body") << QByteArray("POST /form?x=1 HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nk=v&w")
+                              << QByteArray("POST") << QByteArray("/form?x=1") << QByteArray("a") << QByteArray("/form")
+                              << QByteArray("x=1");
     }
 
     void recordsRequestAsReceived()
@@ -126,7 +123,7 @@ private slots:
         QVERIFY(response.headerLines.contains("Cache-Control: no-store"));
         if (request.method == "HEAD") {
             QTest::qWait(100);
-            QCOMPARE(m_socket->bytesAvailable(), 0);  // no body follows the head
+            QCOMPARE(m_socket->bytesAvailable(), 0); // no body follows the head
         } else {
             QCOMPARE(request.body, raw.mid(raw.indexOf("\r\n\r\n") + 4));
             // The default page names what it answers, HTML-escaped.
@@ -265,8 +262,7 @@ private slots:
             QCOMPARE(m_server->hugeBodyBytesSent(), kHuge);
             break;
         }
-        case Fault::None:
-            break;
+        case Fault::None: break;
         }
     }
 
@@ -276,7 +272,8 @@ private slots:
         QVERIFY(reserved.isValid());
         const quint16 port = reserved.port();
         QVERIFY(port != 0);
-        QCOMPARE(hostResolverRulesFlags(port), "--host-resolver-rules=\"MAP * 127.0.0.1:" + QByteArray::number(port) + '"');
+        QCOMPARE(hostResolverRulesFlags(port),
+                 "--host-resolver-rules=\"MAP * 127.0.0.1:" + QByteArray::number(port) + '"');
 
         // A client that connects before the server takes the port over waits in its backlog.
         QTcpSocket early;
@@ -294,7 +291,7 @@ private slots:
         QVERIFY(readResponse(early, pending, response));
         QVERIFY(response.body.contains("x /early"));
         QCOMPARE(server.requests().size(), 1);
-        QVERIFY(!server.listen(reserved));  // already handed over
+        QVERIFY(!server.listen(reserved)); // already handed over
     }
 
 private:

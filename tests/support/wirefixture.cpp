@@ -6,11 +6,7 @@
 
 namespace tarnivo::testing {
 
-WireFixture::WireFixture(Application &application, ReservedPort &port)
-    : m_application(application)
-    , m_port(port)
-{
-}
+WireFixture::WireFixture(Application &application, ReservedPort &port) : m_application(application), m_port(port) { }
 
 QByteArrayList WireFixture::received() const
 {
@@ -32,8 +28,9 @@ void WireFixture::expectExactly(QByteArrayList expected, int quietTime)
         QVERIFY2(request.method == "GET" && request.wellFormed, request.requestLine().left(200).constData());
     std::sort(actual.begin(), actual.end());
     std::sort(expected.begin(), expected.end());
-    QVERIFY2(actual.size() == expected.size(),
-             ("received:\n" + actual.join('\n').left(4000) + "\nexpected:\n" + expected.join('\n').left(4000)).constData());
+    QVERIFY2(
+        actual.size() == expected.size(),
+        ("received:\n" + actual.join('\n').left(4000) + "\nexpected:\n" + expected.join('\n').left(4000)).constData());
     // One by one, so that a mismatch of a megabyte-long request shows only its start.
     for (qsizetype index = 0; index < actual.size(); ++index)
         QVERIFY2(actual[index] == expected[index],

@@ -54,8 +54,7 @@ void sleepMs(int milliseconds)
 class Connection
 {
 public:
-    Connection()
-        : m_connection(xcb_connect(nullptr, &m_screenNumber))
+    Connection() : m_connection(xcb_connect(nullptr, &m_screenNumber))
     {
         if (xcb_connection_has_error(m_connection))
             return;
@@ -121,8 +120,8 @@ public:
         std::free(attributes);
         if (!shown)
             return std::nullopt;
-        xcb_get_geometry_reply_t *geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_connection,
+                                                                    xcb_get_geometry(m_connection, window), nullptr);
         if (!geometry)
             return std::nullopt;
         const xcb_get_geometry_reply_t result = *geometry;
@@ -133,7 +132,8 @@ public:
     std::vector<xcb_window_t> children(xcb_window_t parent) const
     {
         std::vector<xcb_window_t> list;
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr);
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent),
+                                                            nullptr);
         if (tree) {
             const xcb_window_t *child = xcb_query_tree_children(tree);
             list.assign(child, child + xcb_query_tree_children_length(tree));
@@ -286,7 +286,7 @@ int launch(int argc, char **argv)
     // Every map of a top-level window arrives as an event: no window is missed between scans.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x.get(), x.root(), XCB_CW_EVENT_MASK, &mask);
-    std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));  // a round trip
+    std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr)); // a round trip
 
     const double t0 = now();
     const pid_t pid = fork();
@@ -309,7 +309,7 @@ int launch(int argc, char **argv)
     std::optional<Found> window;
     double mapped = -1, idle = -1;
     // The idle span: a start sample, moved forward while the main thread works.
-    std::vector<std::pair<double, double>> samples;  // time, CPU
+    std::vector<std::pair<double, double>> samples; // time, CPU
     std::size_t anchor = 0;
     int tick = 0;
     while (now() - t0 < timeout) {
@@ -354,8 +354,8 @@ int launch(int argc, char **argv)
     }
     std::printf("{\"pid\":%d,\"t0\":%.6f,\"mapped_ms\":%.2f,\"idle_ms\":%.2f,\"window\":%u,"
                 "\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d}\n",
-                int(pid), t0, (mapped - t0) * 1000, (idle - t0) * 1000, unsigned(window->window), window->x,
-                window->y, window->w, window->h);
+                int(pid), t0, (mapped - t0) * 1000, (idle - t0) * 1000, unsigned(window->window), window->x, window->y,
+                window->w, window->h);
     std::fflush(stdout);
     return 0;
 }
@@ -406,8 +406,9 @@ int main(int argc, char **argv)
         return launch(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "click") == 0)
         return click(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: tarnivo_xwindow close [--timeout SECONDS] [--pid PID] [TITLE]\n"
-                         "       tarnivo_xwindow launch [--log FILE] [--quiet-ms N] [--timeout SECONDS] -- PROGRAM ARG...\n"
-                         "       tarnivo_xwindow click X Y\n");
+    std::fprintf(stderr,
+                 "usage: tarnivo_xwindow close [--timeout SECONDS] [--pid PID] [TITLE]\n"
+                 "       tarnivo_xwindow launch [--log FILE] [--quiet-ms N] [--timeout SECONDS] -- PROGRAM ARG...\n"
+                 "       tarnivo_xwindow click X Y\n");
     return 2;
 }

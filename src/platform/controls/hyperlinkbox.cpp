@@ -7,8 +7,7 @@
 
 namespace tarnivo {
 
-HyperlinkBox::HyperlinkBox(QWidget *parent)
-    : QWidget(parent)
+HyperlinkBox::HyperlinkBox(QWidget *parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);

@@ -4,18 +4,16 @@
 
 namespace tarnivo {
 
-PictureBox::PictureBox(QWidget *parent)
-    : QWidget(parent)
-{
-}
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent) { }
 
 void PictureBox::setPicture(const QPixmap &picture, bool scaled)
 {
     m_picture = picture;
     m_scaled = scaled;
     // An opaque picture filling the box lets Qt skip painting what lies behind it.
-    setAttribute(Qt::WA_OpaquePaintEvent, !picture.hasAlphaChannel()
-                                               && (scaled || (picture.width() >= width() && picture.height() >= height())));
+    setAttribute(Qt::WA_OpaquePaintEvent,
+                 !picture.hasAlphaChannel()
+                     && (scaled || (picture.width() >= width() && picture.height() >= height())));
     update();
 }
 

@@ -4,8 +4,7 @@
 
 namespace tarnivo {
 
-StatusBar::StatusBar(QWidget *parent)
-    : QWidget(parent)
+StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
 }

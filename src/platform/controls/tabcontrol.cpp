@@ -10,9 +10,7 @@ namespace {
 constexpr int kStripHeight = 23;
 }
 
-TabControl::TabControl(QWidget *parent)
-    : QWidget(parent)
-    , m_tabBar(new QTabBar(this))
+TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new QTabBar(this))
 {
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);

@@ -4,11 +4,7 @@
 
 namespace tarnivo {
 
-ViewSlot::ViewSlot(ProfileSource profile, QWidget *parent)
-    : QWidget(parent)
-    , m_profile(std::move(profile))
-{
-}
+ViewSlot::ViewSlot(ProfileSource profile, QWidget *parent) : QWidget(parent), m_profile(std::move(profile)) { }
 
 void ViewSlot::setAddress(const Text &address)
 {

@@ -5,8 +5,8 @@
 // there and the program sets the views up, or at once when the view is needed first (an address,
 // a test asking for it).
 
-#include "runtime/text.h"
 #include "platform/controls/webmodule.h"
+#include "runtime/text.h"
 
 #include <QWidget>
 
@@ -36,7 +36,7 @@ private:
     ViewEngine *engine();
 
     ProfileSource m_profile;
-    ViewEngine *m_engine = nullptr;  // a child widget: deleted with the slot
+    ViewEngine *m_engine = nullptr; // a child widget: deleted with the slot
 };
 
 } // namespace tarnivo

@@ -23,8 +23,8 @@ const WebModule *load()
     // library again from another path would make a second engine.
     if (auto entry = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, kEntryPoint)))
         return entry();
-    const QByteArray path =
-        QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/" TARNIVO_WEB_MODULE_PATH));
+    const QByteArray path = QFile::encodeName(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/" TARNIVO_WEB_MODULE_PATH));
     void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "tarnivo: the browser views cannot work: %s\n", dlerror());

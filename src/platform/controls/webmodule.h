@@ -32,8 +32,7 @@ public:
 };
 
 // The library's entry points.
-struct WebModule
-{
+struct WebModule {
     // A view of the engine, a child of `parent`, whose page lives on the profile `profile` gives.
     ViewEngine *(*makeView)(QWidget *parent, ProfileSource profile);
     // The one shared profile: the object to delete when the program ends, and the engine's

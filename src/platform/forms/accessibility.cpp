@@ -1,17 +1,17 @@
 #include "platform/forms/accessibility.h"
 
-#include "platform/forms/formwindow.h"
 #include "platform/controls/statusbar.h"
+#include "platform/forms/formwindow.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
-#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace tarnivo {
@@ -23,15 +23,9 @@ namespace {
 class AccessibleFormWindow final : public QAccessibleWidget
 {
 public:
-    explicit AccessibleFormWindow(QWidget *window)
-        : QAccessibleWidget(window, QAccessible::Window)
-    {
-    }
+    explicit AccessibleFormWindow(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) { }
 
-    QAccessible::Role role() const override
-    {
-        return widget()->isModal() ? QAccessible::Dialog : QAccessible::Window;
-    }
+    QAccessible::Role role() const override { return widget()->isModal() ? QAccessible::Dialog : QAccessible::Window; }
 
     QAccessible::State state() const override
     {
@@ -103,9 +97,9 @@ bool a11yStatus(const QString &property)
     if (!bus.isConnected() || !bus.interface()
         || !bus.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
     call << QStringLiteral("org.a11y.Status") << property;
     const QDBusReply<QDBusVariant> reply = bus.call(call, QDBus::Block, 2000);
     return reply.isValid() && reply.value().variant().toBool();

@@ -4,8 +4,7 @@
 
 namespace tarnivo {
 
-ClientArea::ClientArea(QWidget *parent)
-    : QWidget(parent)
+ClientArea::ClientArea(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("clientArea"));
 }

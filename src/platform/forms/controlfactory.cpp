@@ -1,11 +1,11 @@
 #include "platform/forms/controlfactory.h"
 
 #include "platform/controls/hyperlinkbox.h"
-#include "platform/forms/labeltext.h"
 #include "platform/controls/picturebox.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/controls/viewslot.h"
+#include "platform/forms/labeltext.h"
 #include "platform/qtwinapi/windowregistry.h"
 
 #include <QLabel>
@@ -27,10 +27,7 @@ QColor colour(Rgb rgb)
 } // namespace
 
 ControlFactory::ControlFactory(QWidget *owner, ProfileSource profile)
-    : m_owner(owner)
-    , m_profile(std::move(profile))
-{
-}
+    : m_owner(owner), m_profile(std::move(profile)) { }
 
 FormUnit ControlFactory::create(const ControlDefinition &row, QWidget *parent) const
 {
@@ -72,7 +69,7 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
     }
     case ControlKind::EditBox: {
         auto *edit = new QLineEdit(text, parent);
-        edit->setMaxLength(std::numeric_limits<int>::max());  // a pasted text is never cut short
+        edit->setMaxLength(std::numeric_limits<int>::max()); // a pasted text is never cut short
         edit->setCursorPosition(0);
         widget = edit;
         break;
@@ -94,15 +91,9 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
         auto *shape = new QFrame(parent);
         shape->setAutoFillBackground(row.frame != Frame::Rule);
         switch (row.frame) {
-        case Frame::None:
-            shape->setFrameStyle(QFrame::NoFrame);
-            break;
-        case Frame::Sunken:
-            shape->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            break;
-        case Frame::Rule:
-            shape->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-            break;
+        case Frame::None: shape->setFrameStyle(QFrame::NoFrame); break;
+        case Frame::Sunken: shape->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+        case Frame::Rule: shape->setFrameStyle(QFrame::HLine | QFrame::Sunken); break;
         }
         widget = shape;
         break;
@@ -139,8 +130,7 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
         widget = new ViewSlot(m_profile, parent);
         widget->setAccessibleName(qs(row.name));
         break;
-    case ControlKind::Timer:
-        return nullptr;
+    case ControlKind::Timer: return nullptr;
     }
 
     widget->setObjectName(qs(row.name));

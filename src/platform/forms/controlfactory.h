@@ -3,8 +3,8 @@
 // with its start states, colours, font and content, on its parent (the client area, a container
 // control, or a page of a tab control). A timer row makes a timer, which has no widget.
 
-#include "runtime/text.h"
 #include "platform/controls/webmodule.h"
+#include "runtime/text.h"
 #include "runtime/windowdefinition.h"
 #include "winapi/windowfunctions.h"
 
@@ -19,7 +19,7 @@ struct FormUnit {
     QWidget *widget = nullptr;
     QTimer *timer = nullptr;
     win::HWND handle = nullptr;
-    Text caption;  // a label's caption as it was set, line breaks and all
+    Text caption; // a label's caption as it was set, line breaks and all
 };
 
 class ControlFactory final

@@ -17,9 +17,7 @@ EventBinder::Result EventBinder::bind(FormWindow &window, std::span<const EventB
         const auto run = [&services, handler] { handler(services); };
         bool bound = true;
         switch (binding.event) {
-        case Event::Create:
-            result.onCreate = handler;
-            break;
+        case Event::Create: result.onCreate = handler; break;
         case Event::Click:
             if (auto *button = qobject_cast<QPushButton *>(window.control(binding.unit)))
                 QObject::connect(button, &QPushButton::clicked, &window, run);

@@ -17,8 +17,8 @@ class EventBinder final
 {
 public:
     struct Result {
-        Handler onCreate = nullptr;        // bound to the window's creation, nullptr if none
-        std::vector<std::string> unbound;  // bindings that name no unit of the window
+        Handler onCreate = nullptr;       // bound to the window's creation, nullptr if none
+        std::vector<std::string> unbound; // bindings that name no unit of the window
     };
 
     // Connects every binding but the window's creation, and gives the handler bound to that: the

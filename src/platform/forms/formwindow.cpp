@@ -20,9 +20,7 @@ namespace tarnivo {
 
 FormWindow::FormWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings,
                        ProfileSource profile, QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_definition(definition)
-    , m_profile(std::move(profile))
+    : QWidget(parent, Qt::Window), m_definition(definition), m_profile(std::move(profile))
 {
     setWindowTitle(qs(definition.title));
     if (!definition.icon.empty())
@@ -52,7 +50,7 @@ FormWindow::~FormWindow() = default;
 void FormWindow::buildMenus()
 {
     m_menuBar = new QMenuBar(this);
-    m_menuBar->setNativeMenuBar(false);  // the menu stays in the window, above the client area
+    m_menuBar->setNativeMenuBar(false); // the menu stays in the window, above the client area
     for (const MenuDefinition &menu : m_definition.menus) {
         QMenu *popup = m_menuBar->addMenu(qs(menu.caption));
         for (std::string_view item : menu.items) {

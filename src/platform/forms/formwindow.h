@@ -4,8 +4,8 @@
 // reach it through its runtime services.
 
 #include "platform/forms/controlfactory.h"
-#include "runtime/runtimeservices.h"
 #include "platform/forms/windowservices.h"
+#include "runtime/runtimeservices.h"
 
 #include <QWidget>
 
@@ -27,8 +27,8 @@ class FormWindow final : public QWidget
     Q_OBJECT
 public:
     // `profile` serves the window's browser views; a window without views may pass an empty one.
-    FormWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings,
-               ProfileSource profile, QWidget *parent = nullptr);
+    FormWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings, ProfileSource profile,
+               QWidget *parent = nullptr);
     ~FormWindow() override;
 
     // Runs the handler bound to the window's creation; the window's runtime calls it once.

@@ -1,8 +1,8 @@
 #include "platform/forms/keyboardnavigation.h"
 
+#include "platform/controls/tabcontrol.h"
 #include "platform/controls/viewslot.h"
 #include "platform/forms/formwindow.h"
-#include "platform/controls/tabcontrol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,9 +13,7 @@
 
 namespace tarnivo {
 
-KeyboardNavigation::KeyboardNavigation(FormWindow &window)
-    : QObject(&window)
-    , m_window(window)
+KeyboardNavigation::KeyboardNavigation(FormWindow &window) : QObject(&window), m_window(window)
 {
     qApp->installEventFilter(this);
 }
@@ -74,9 +72,7 @@ bool KeyboardNavigation::keyPressed(QWidget *target, QKeyEvent *key)
         return false;
 
     switch (code) {
-    case Qt::Key_F10:
-        openMenuBar();
-        return true;
+    case Qt::Key_F10: openMenuBar(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // A button of ours is no default button, so Qt leaves Enter to Space alone.
@@ -92,8 +88,7 @@ bool KeyboardNavigation::keyPressed(QWidget *target, QKeyEvent *key)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -128,7 +123,8 @@ QWidget *firstFocusControl(FormWindow &window)
     QWidget *client = window.clientArea();
     if (!client)
         return nullptr;
-    for (QWidget *widget = client->nextInFocusChain(); widget && widget != client; widget = widget->nextInFocusChain()) {
+    for (QWidget *widget = client->nextInFocusChain(); widget && widget != client;
+         widget = widget->nextInFocusChain()) {
         if (!client->isAncestorOf(widget))
             continue;
         if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() || !widget->isVisibleTo(&window))

@@ -1,10 +1,10 @@
 #include "platform/forms/windowservices.h"
 
+#include "platform/controls/statusbar.h"
+#include "platform/controls/tabcontrol.h"
 #include "platform/controls/viewslot.h"
 #include "platform/forms/formwindow.h"
 #include "platform/forms/labeltext.h"
-#include "platform/controls/statusbar.h"
-#include "platform/controls/tabcontrol.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -29,10 +29,7 @@ TabControl *pageOwner(QWidget *widget)
 
 } // namespace
 
-WindowServices::WindowServices(FormWindow &window)
-    : m_window(window)
-{
-}
+WindowServices::WindowServices(FormWindow &window) : m_window(window) { }
 
 int WindowServices::intProperty(std::string_view name, Property property)
 {
@@ -46,16 +43,14 @@ int WindowServices::intProperty(std::string_view name, Property property)
         if (auto *tabs = pageOwner(widget))
             return tabs->isShown(widget);
         return widget && (widget == &m_window ? m_window.isVisible() : !widget->isHidden());
-    case Property::Disabled:
-        return widget && !widget->isEnabled();
+    case Property::Disabled: return widget && !widget->isEnabled();
     case Property::Period:
         if (QTimer *ticker = m_window.timer(name))
             return ticker->isActive() ? ticker->interval() : 0;
         return 0;
     case Property::Content:
     case Property::Address:
-    case Property::Caption:
-        return 0;
+    case Property::Caption: return 0;
     }
     return 0;
 }
@@ -75,8 +70,7 @@ Text WindowServices::textProperty(std::string_view name, Property property)
         if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
             return view->address();
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -106,8 +100,7 @@ void WindowServices::setIntProperty(std::string_view name, Property property, in
                 ticker->stop();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -129,8 +122,7 @@ void WindowServices::setTextProperty(std::string_view name, Property property, c
         if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
             view->setAddress(value);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -179,7 +171,7 @@ void WindowServices::showModal(const WindowDefinition &definition, std::span<con
     window->runCreationHandler();
     if (window)
         loop.exec();
-    delete window.data();  // still there only when the program is ending
+    delete window.data(); // still there only when the program is ending
 }
 
 void WindowServices::destroyWindow()

@@ -40,11 +40,7 @@ std::uintptr_t valueOf(HWND window)
 class SizeWatcher final : public QObject
 {
 public:
-    SizeWatcher(HWND window, QObject *parent)
-        : QObject(parent)
-        , m_window(window)
-    {
-    }
+    SizeWatcher(HWND window, QObject *parent) : QObject(parent), m_window(window) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -30,8 +30,7 @@ bool isWebAddress(const QUrl &url)
 class ExternalLinkPage final : public QWebEnginePage
 {
 public:
-    ExternalLinkPage(QWebEngineProfile *profile, QWebEnginePage *opener)
-        : QWebEnginePage(profile, opener)
+    ExternalLinkPage(QWebEngineProfile *profile, QWebEnginePage *opener) : QWebEnginePage(profile, opener)
     {
         connect(this, &QWebEnginePage::windowCloseRequested, this, &QObject::deleteLater);
         connect(opener, &QWebEnginePage::loadStarted, this, &QObject::deleteLater);
@@ -55,8 +54,7 @@ private:
 
 } // namespace
 
-BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
+BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     // Asked for when createWindow() makes no page, with the address the new window is for.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
@@ -81,17 +79,15 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     QT_WARNING_POP
 }
 
-void BrowserPage::javaScriptAlert(const QUrl &, const QString &)
-{
-}
+void BrowserPage::javaScriptAlert(const QUrl &, const QString &) { }
 
 bool BrowserPage::javaScriptConfirm(const QUrl &, const QString &message)
 {
     // Qt asks the page's "leave this page?" question (beforeunload) through confirm() too, in these
     // words. The program's own navigation goes ahead: a page must not keep a search out.
     return message
-        == QCoreApplication::translate("QWebEnginePage",
-                                       "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        == QCoreApplication::translate(
+               "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
@@ -106,10 +102,10 @@ QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList &
     const QString start = oldFiles.isEmpty() ? saveStartFolder() : QFileInfo(oldFiles.constFirst()).absolutePath();
     QFileDialog dialog(view ? view->window() : nullptr, QString(), start);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(mode == FileSelectOpenMultiple ? QFileDialog::ExistingFiles
-                       : mode == FileSelectUploadFolder ? QFileDialog::Directory
-                       : mode == FileSelectSave         ? QFileDialog::AnyFile
-                                                        : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode == FileSelectOpenMultiple       ? QFileDialog::ExistingFiles
+                           : mode == FileSelectUploadFolder ? QFileDialog::Directory
+                           : mode == FileSelectSave         ? QFileDialog::AnyFile
+                                                            : QFileDialog::ExistingFile);
     if (mode == FileSelectSave)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted)

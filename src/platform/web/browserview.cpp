@@ -24,11 +24,8 @@ constexpr int kLateTurnMs = 250;
 
 } // namespace
 
-BrowserView::BrowserView(ProfileSource profile, QWidget *parent)
-    : QWebEngineView(parent)
-    , m_profile(std::move(profile))
-{
-}
+BrowserView::BrowserView(ProfileSource profile, QWidget *parent) : QWebEngineView(parent), m_profile(std::move(profile))
+{ }
 
 void BrowserView::ensurePage()
 {
@@ -78,7 +75,7 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
 void BrowserView::prepare()
 {
     if (!m_address.isEmpty() || (m_hasPage && page()->renderProcessPid() > 0))
-        return;  // set up already
+        return; // set up already
     ensurePage();
     // Qt sets up a page's web contents, and starts its renderer, on the first thing asked of the
     // page; asking for the empty document's text loads nothing and runs no script.
@@ -130,7 +127,7 @@ void BrowserView::checkProbeLater(quint64 probe, qint64 process)
         if (m_probe != probe || !m_probeOutstanding)
             return;
         if (page()->renderProcessPid() != process) {
-            m_probeOutstanding = false;  // the page moved to another process, which was not asked
+            m_probeOutstanding = false; // the page moved to another process, which was not asked
             return;
         }
         if (waited.elapsed() > kHungAfterMs + kLateTurnMs) {
@@ -148,8 +145,7 @@ void BrowserView::showEvent(QShowEvent *event)
     if (m_hasPage) {
         thaw();
         QWebEngineView::showEvent(event);
-    }
-    else
+    } else
         QWidget::showEvent(event);
 }
 

@@ -13,8 +13,8 @@
 // that was given an address before is given another, and its process does not answer a trivial
 // script within a while, the view ends that process and loads the address in a new one.
 
-#include "runtime/text.h"
 #include "platform/controls/webmodule.h"
+#include "runtime/text.h"
 
 #include <QWebEngineView>
 
@@ -52,11 +52,11 @@ private:
     void checkProbeLater(quint64 probe, qint64 process);
 
     ProfileSource m_profile;
-    QUrl m_address;  // the last address the view was given
+    QUrl m_address; // the last address the view was given
     bool m_hasPage = false;
-    bool m_loaded = false;  // the last load finished
+    bool m_loaded = false; // the last load finished
     bool m_reloadedAfterLoss = false;
-    quint64 m_probe = 0;           // the latest question to the page's process
+    quint64 m_probe = 0; // the latest question to the page's process
     bool m_probeOutstanding = false;
     bool m_endingHungRenderer = false;
 };

@@ -65,42 +65,30 @@ QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason r
 {
     using Request = QWebEngineDownloadRequest;
     switch (reason) {
-    case Request::FileAccessDenied:
-        return QStringLiteral("没有写入权限");
-    case Request::FileNoSpace:
-        return QStringLiteral("磁盘空间不足");
-    case Request::FileNameTooLong:
-        return QStringLiteral("文件名太长");
-    case Request::FileTooLarge:
-        return QStringLiteral("文件太大");
+    case Request::FileAccessDenied: return QStringLiteral("没有写入权限");
+    case Request::FileNoSpace: return QStringLiteral("磁盘空间不足");
+    case Request::FileNameTooLong: return QStringLiteral("文件名太长");
+    case Request::FileTooLarge: return QStringLiteral("文件太大");
     case Request::FileVirusInfected:
     case Request::FileBlocked:
-    case Request::FileSecurityCheckFailed:
-        return QStringLiteral("文件被阻止");
+    case Request::FileSecurityCheckFailed: return QStringLiteral("文件被阻止");
     case Request::FileTooShort:
     case Request::FileTransientError:
     case Request::FileFailed:
-    case Request::FileHashMismatch:
-        return QStringLiteral("写入文件时出错");
+    case Request::FileHashMismatch: return QStringLiteral("写入文件时出错");
     case Request::NetworkFailed:
     case Request::NetworkTimeout:
-    case Request::NetworkDisconnected:
-        return QStringLiteral("网络连接中断，下载未完成");
-    case Request::NetworkServerDown:
-        return QStringLiteral("无法连接服务器");
-    case Request::NetworkInvalidRequest:
-        return QStringLiteral("请求无效");
+    case Request::NetworkDisconnected: return QStringLiteral("网络连接中断，下载未完成");
+    case Request::NetworkServerDown: return QStringLiteral("无法连接服务器");
+    case Request::NetworkInvalidRequest: return QStringLiteral("请求无效");
     case Request::ServerFailed:
     case Request::ServerBadContent:
     case Request::ServerUnauthorized:
     case Request::ServerCertProblem:
     case Request::ServerForbidden:
-    case Request::ServerUnreachable:
-        return QStringLiteral("服务器未能提供完整的内容");
-    case Request::UserCanceled:
-        return QStringLiteral("已取消");
-    case Request::NoReason:
-        break;
+    case Request::ServerUnreachable: return QStringLiteral("服务器未能提供完整的内容");
+    case Request::UserCanceled: return QStringLiteral("已取消");
+    case Request::NoReason: break;
     }
     return QStringLiteral("未知错误");
 }
@@ -115,8 +103,7 @@ void showSaveFailure(QWidget *parent, const QString &path, const QString &reason
     box->open();
 }
 
-PrivateDialogHistory::PrivateDialogHistory()
-    : m_folder(std::make_unique<QTemporaryDir>())
+PrivateDialogHistory::PrivateDialogHistory() : m_folder(std::make_unique<QTemporaryDir>())
 {
     // On Unix the native format is the INI format; both are set, whichever a dialog asks for.
     // Without a temporary folder, a path no folder can be made at: the history goes nowhere.

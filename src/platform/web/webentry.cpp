@@ -1,7 +1,7 @@
 // The library's one entry point, found by name when the program loads it.
 
-#include "platform/web/browserview.h"
 #include "platform/controls/webmodule.h"
+#include "platform/web/browserview.h"
 #include "platform/web/webprofile.h"
 
 #include <QtGlobal>

@@ -1,15 +1,15 @@
 #include "platform/web/webprofile.h"
 
-#include "startup/chinesetranslations.h"
 #include "platform/web/savelocation.h"
+#include "startup/chinesetranslations.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -64,8 +64,7 @@ QString pageFileName(const QWebEngineDownloadRequest *download)
 
 } // namespace
 
-WebProfile::WebProfile()
-    : m_profile(new QWebEngineProfile(this))  // no storage name: off the record
+WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage name: off the record
 {
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -107,7 +106,8 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     QPointer<QWidget> parent;
     if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
         parent = view->window();
-    const QString chosen = savePrompt() ? savePrompt()(suggested, wholePage) : askWithDialog(parent, suggested, wholePage);
+    const QString chosen = savePrompt() ? savePrompt()(suggested, wholePage)
+                                        : askWithDialog(parent, suggested, wholePage);
     // Qt drops a request that is not accepted here: cancelling saves nothing.
     if (chosen.isEmpty()) {
         download->cancel();
@@ -125,21 +125,21 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     // A save the web engine breaks off is told; one that ends without its file too.
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
             [this, download, parent, path, wholePage](auto state) {
-        if (m_closing)
-            return;
-        if (state == QWebEngineDownloadRequest::DownloadInterrupted) {
-            showSaveFailure(parent, path, interruptReasonText(download->interruptReason()));
-        } else if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-            if (!QFileInfo::exists(path)) {
-                showSaveFailure(parent, path, QStringLiteral("文件没有写成"));
-            } else if (wholePage && diskFullAt(path)) {
-                // The web engine calls a page save done when the disk filled up under it; the
-                // file is cut short, and goes rather than pass for the page.
-                QFile::remove(path);
-                showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
-            }
-        }
-    });
+                if (m_closing)
+                    return;
+                if (state == QWebEngineDownloadRequest::DownloadInterrupted) {
+                    showSaveFailure(parent, path, interruptReasonText(download->interruptReason()));
+                } else if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+                    if (!QFileInfo::exists(path)) {
+                        showSaveFailure(parent, path, QStringLiteral("文件没有写成"));
+                    } else if (wholePage && diskFullAt(path)) {
+                        // The web engine calls a page save done when the disk filled up under it; the
+                        // file is cut short, and goes rather than pass for the page.
+                        QFile::remove(path);
+                        showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
+                    }
+                }
+            });
     // Nor does it tell of a page save that stalls on a full disk: the file is cut short, and
     // the save is ended rather than left to pass for the page.
     if (wholePage) {

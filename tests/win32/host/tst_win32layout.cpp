@@ -54,8 +54,7 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         // The tiny scenario needs a client area of 1 x 1.
         reinterpret_cast<MINMAXINFO *>(lParam)->ptMinTrackSize = {1, 1};
         return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -187,7 +186,8 @@ void checkRegistrations()
     for (std::size_t index = 0; index < records.size() && index < scenarios::kRegistrations.size(); ++index) {
         const scenarios::Registration &row = scenarios::kRegistrations[index];
         const layout::AnchorRecord &r = records[index];
-        const std::array<int, 6> got{r.leftDistance, r.topDistance, r.rightDistance, r.bottomDistance, r.width, r.height};
+        const std::array<int, 6> got{r.leftDistance,   r.topDistance, r.rightDistance,
+                                     r.bottomDistance, r.width,       r.height};
         std::string detail;
         for (int value : got)
             detail += std::to_string(value) + " ";
@@ -197,7 +197,7 @@ void checkRegistrations()
     }
     const auto &parents = layout::ParentList();
     check(parents.size() == 2 && parents[0].window == ours(mainWindow)
-                  && parents[1].window == ours(controls[scenarios::kTabControl]),
+              && parents[1].window == ours(controls[scenarios::kTabControl]),
           "parent records: the main window, then 选择夹1");
 }
 
@@ -212,15 +212,11 @@ void runScenario(const scenarios::Scenario &scenario)
             resizeClient(step.width, step.height);
             check(clientSize().cx == step.width && clientSize().cy == step.height,
                   std::string(scenario.name) + ": client area " + std::to_string(step.width) + " x "
-                          + std::to_string(step.height),
+                      + std::to_string(step.height),
                   std::to_string(clientSize().cx) + " x " + std::to_string(clientSize().cy));
             break;
-        case scenarios::Step::Kind::Minimise:
-            ShowWindow(mainWindow, SW_MINIMIZE);
-            break;
-        case scenarios::Step::Kind::Restore:
-            ShowWindow(mainWindow, SW_RESTORE);
-            break;
+        case scenarios::Step::Kind::Minimise: ShowWindow(mainWindow, SW_MINIMIZE); break;
+        case scenarios::Step::Kind::Restore: ShowWindow(mainWindow, SW_RESTORE); break;
         }
         pump();
     }
@@ -245,13 +241,15 @@ void checkPassOrder()
     {
         scenarios::PassRecorder recorder(watched);
         // One real resize, 100 wider and 50 taller outside and so inside.
-        MoveWindow(mainWindow, outer.left, outer.top, outer.right - outer.left + 100, outer.bottom - outer.top + 50, TRUE);
+        MoveWindow(mainWindow, outer.left, outer.top, outer.right - outer.left + 100, outer.bottom - outer.top + 50,
+                   TRUE);
         seen = recorder.messages();
     }
     pump();
     std::string detail;
     for (const scenarios::SizeMessage &message : seen)
-        detail += (message.window.empty() ? std::string("main") : message.window) + "@" + std::to_string(message.depth) + " ";
+        detail += (message.window.empty() ? std::string("main") : message.window) + "@" + std::to_string(message.depth)
+            + " ";
     check(seen == scenarios::expectedPassOrder(), "nested pass order", detail);
     check(clientSize().cx == 657 && clientSize().cy == 500, "nested pass order: client area 657 x 500",
           std::to_string(clientSize().cx) + " x " + std::to_string(clientSize().cy));
@@ -280,8 +278,8 @@ int wmain()
         layout::AnchorControl(ours(controls[row.control]), row.anchorLeft, row.anchorTop, row.anchorRight,
                               row.anchorBottom);
     check(GetWindowLongPtrW(mainWindow, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&layout::LayoutWindowProc)
-                  && GetWindowLongPtrW(controls[scenarios::kTabControl], GWLP_WNDPROC)
-                          == reinterpret_cast<LONG_PTR>(&layout::LayoutWindowProc),
+              && GetWindowLongPtrW(controls[scenarios::kTabControl], GWLP_WNDPROC)
+                  == reinterpret_cast<LONG_PTR>(&layout::LayoutWindowProc),
           "the main window and 选择夹1 run the layout's procedure");
     checkRegistrations();
 
