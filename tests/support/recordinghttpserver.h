@@ -67,8 +67,8 @@ struct RecordedRequest {
 struct HttpResponse {
     int status = 200;
     QByteArray contentType = "text/html; charset=utf-8";
-    QByteArray body;
-    QList<std::pair<QByteArray, QByteArray>> headers; // further header lines, as given
+    QByteArray body{};
+    QList<std::pair<QByteArray, QByteArray>> headers{}; // further header lines, as given
 };
 
 // What the server does with a request once it has recorded it.

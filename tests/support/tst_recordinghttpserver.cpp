@@ -262,7 +262,8 @@ private slots:
             QCOMPARE(m_server->hugeBodyBytesSent(), kHuge);
             break;
         }
-        case Fault::None: break;
+        case Fault::None:
+        case Fault::CutShort: break;
         }
     }
 
