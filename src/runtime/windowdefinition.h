@@ -55,7 +55,7 @@ struct ControlDefinition {
     std::string_view name{};
     ControlKind kind = ControlKind::Label;
     std::string_view parent{}; // "" for the window's client area
-    int page = -1;           // for a child of a tab control: the page it lies on
+    int page = -1;             // for a child of a tab control: the page it lies on
     int left = 0;
     int top = 0;
     int width = 0;
@@ -71,11 +71,11 @@ struct ControlDefinition {
     std::optional<Rgb> visitedColour{}; // hyperlink box: the visited state
     std::optional<Rgb> background{};
     std::optional<FontDefinition> font{};
-    std::string_view picture{};   // a resource path
+    std::string_view picture{}; // a resource path
     bool pictureScaled = false; // scaled to the box; otherwise natural size from the top-left
     bool wordWrap = false;
     Frame frame = Frame::None;
-    int period = 0;                              // timer: milliseconds, 0 is stopped
+    int period = 0;                                // timer: milliseconds, 0 is stopped
     std::span<const std::string_view> tabs{};      // tab control: captions in tab order
     std::span<const StatusPartDefinition> parts{}; // status bar
 };
