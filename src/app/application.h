@@ -16,6 +16,7 @@ class QWebEngineProfile;
 
 namespace tarnivo {
 
+class BrowserOpener;
 class FormWindow;
 
 class Application final
@@ -40,16 +41,15 @@ public:
 
     // The shared profile; the first call starts the web engine.
     QWebEngineProfile *profile() const;
-    FormWindow *startWindow() const { return m_startWindow.get(); }
 
 private:
-    void setUpLanguageAndAccessibility();
     void tearDown();
 
     std::unique_ptr<QApplication> m_application;
     mutable std::unique_ptr<QObject> m_profile;           // made on first use, by the web engine's library
     mutable QWebEngineProfile *m_engineProfile = nullptr; // in m_profile
     std::unique_ptr<FormWindow> m_startWindow;
+    std::unique_ptr<BrowserOpener> m_browserOpener;
     ReleaseRoutine m_releaseRoutine = nullptr;
     bool m_startWindowClosed = false;
     bool m_tornDown = false;
