@@ -26,7 +26,7 @@ namespace tarnivo {
 
 namespace {
 
-// What the default browser opens; any other address opens nowhere.
+// The addresses the program hands to the default browser.
 const QStringList kBrowserSchemes{QStringLiteral("http"), QStringLiteral("https")};
 
 // The faces the window definitions name, mapped onto what the set-up installs.

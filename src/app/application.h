@@ -24,8 +24,9 @@ class Application final
 public:
     using ReleaseRoutine = void (*)();
 
-    // Sets up the process environment Qt WebEngine reads, then makes the application object.
-    // Without a display to open it prints one line saying so and ends the process with exit code 1.
+    // Keeps the environment as the user started the program (what the browser it opens gets), sets
+    // up the process environment Qt WebEngine reads, then makes the application object. Without a
+    // display to open it prints one line saying so and ends the process with exit code 1.
     Application(int &argc, char **argv);
     ~Application();
 

@@ -1,6 +1,7 @@
 #include "startup/processenvironment.h"
 
 #include "startup/chinesetranslations.h"
+#include "startup/chromiumflags.h"
 #include "startup/drawingchoice.h"
 #include "startup/homeenvironment.h"
 
@@ -42,7 +43,7 @@ QProcessEnvironment startEnvironment()
     return recorded().value_or(QProcessEnvironment::systemEnvironment());
 }
 
-ChromiumFlags setUpProcessEnvironment()
+void setUpProcessEnvironment()
 {
     const ChromiumFlags user = ChromiumFlags::fromEnvironment();
     QByteArray own;
@@ -62,7 +63,6 @@ ChromiumFlags setUpProcessEnvironment()
     own = combinedChromiumFlags(own, languageChromiumFlags(user));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(user.text(), own));
     setUpNothingUnderHomeEnvironment();
-    return user;
 }
 
 void addOwnChromiumFlags(const QByteArray &ownFlags)

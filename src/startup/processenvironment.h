@@ -3,8 +3,6 @@
 // Chromium flags the web engine reads, the drawing's variables and the shader cache off. Programs
 // the program starts get the environment as the user started the program instead.
 
-#include "startup/chromiumflags.h"
-
 #include <QByteArray>
 #include <QProcessEnvironment>
 
@@ -16,8 +14,8 @@ void recordStartEnvironment();
 QProcessEnvironment startEnvironment();
 
 // Reads the user's Chromium flags once, sets this process's environment and puts the program's
-// own flags after the user's. Returns the user's flags, for the decisions made later.
-ChromiumFlags setUpProcessEnvironment();
+// own flags after the user's.
+void setUpProcessEnvironment();
 
 // Puts more flags of the program's own after those in QTWEBENGINE_CHROMIUM_FLAGS, for what can only
 // be decided once the application object exists; the web engine reads them when it starts.

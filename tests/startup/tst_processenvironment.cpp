@@ -29,10 +29,8 @@ private slots:
         for (const char *name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
             qunsetenv(name);
         tarnivo::recordStartEnvironment();
-        m_user = tarnivo::setUpProcessEnvironment();
+        tarnivo::setUpProcessEnvironment();
     }
-
-    void userFlagsReadOnce() { QCOMPARE(m_user.value("host-resolver-rules"), QByteArray("MAP * 127.0.0.1:8080")); }
 
     void ownFlagsFollowTheUsersWhole()
     {
@@ -71,8 +69,6 @@ private:
         for (const QString &name : kOwnVariables)
             QTest::newRow(qPrintable(name)) << name;
     }
-
-    tarnivo::ChromiumFlags m_user;
 };
 
 QTEST_APPLESS_MAIN(ProcessEnvironmentTest)
