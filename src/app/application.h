@@ -16,6 +16,7 @@ class QWebEngineProfile;
 
 namespace tarnivo {
 
+class BrowserOpener;
 class FormWindow;
 
 class Application final
@@ -23,8 +24,9 @@ class Application final
 public:
     using ReleaseRoutine = void (*)();
 
-    // Sets up the process environment Qt WebEngine reads, then makes the application object.
-    // Without a display to open it prints one line saying so and ends the process with exit code 1.
+    // Keeps the environment as the user started the program (what the browser it opens gets), sets
+    // up the process environment Qt WebEngine reads, then makes the application object. Without a
+    // display to open it prints one line saying so and ends the process with exit code 1.
     Application(int &argc, char **argv);
     ~Application();
 
@@ -40,16 +42,15 @@ public:
 
     // The shared profile; the first call starts the web engine.
     QWebEngineProfile *profile() const;
-    FormWindow *startWindow() const { return m_startWindow.get(); }
 
 private:
-    void setUpLanguageAndAccessibility();
     void tearDown();
 
     std::unique_ptr<QApplication> m_application;
     mutable std::unique_ptr<QObject> m_profile;           // made on first use, by the web engine's library
     mutable QWebEngineProfile *m_engineProfile = nullptr; // in m_profile
     std::unique_ptr<FormWindow> m_startWindow;
+    std::unique_ptr<BrowserOpener> m_browserOpener;
     ReleaseRoutine m_releaseRoutine = nullptr;
     bool m_startWindowClosed = false;
     bool m_tornDown = false;

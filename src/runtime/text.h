@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <string_view>
 
 namespace tarnivo {
 
@@ -17,6 +18,12 @@ using Text = QByteArray;
 Text toText(QStringView string);
 Text toText(const char *utf8);
 QString fromText(const Text &text);
+
+// A UTF-8 string of the window definitions or the engine table as a QString.
+inline QString qs(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // A new text of the pieces in order; a null piece counts as empty.
 Text joinTexts(std::initializer_list<QByteArrayView> pieces);

@@ -75,7 +75,6 @@ struct ControlDefinition {
     bool pictureScaled = false; // scaled to the box; otherwise natural size from the top-left
     bool wordWrap = false;
     Frame frame = Frame::None;
-    int period = 0;                                // timer: milliseconds, 0 is stopped
     std::span<const std::string_view> tabs{};      // tab control: captions in tab order
     std::span<const StatusPartDefinition> parts{}; // status bar
 };

@@ -4,12 +4,6 @@ namespace tarnivo::search {
 
 namespace {
 
-constexpr bool standsAsItIs(unsigned char byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '*'
-        || byte == '-' || byte == '.' || byte == '_';
-}
-
 Text fromView(std::string_view bytes)
 {
     return Text(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -37,25 +31,8 @@ const EngineRow *engineRow(int tab)
 
 Text formEncode(QByteArrayView query)
 {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    // Written through a pointer into room for the longest result: a pasted query can be megabytes
-    // long, and it is encoded once per address.
-    Text encoded(query.size() * 3, Qt::Uninitialized);
-    char *out = encoded.data();
-    for (char character : query) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (standsAsItIs(byte)) {
-            *out++ = character;
-        } else if (byte == ' ') {
-            *out++ = '+';
-        } else {
-            *out++ = '%';
-            *out++ = hexDigits[byte >> 4];
-            *out++ = hexDigits[byte & 0x0f];
-        }
-    }
-    encoded.truncate(out - encoded.constData());
-    return encoded;
+    // What an address leaves unreserved stands, '~' excepted, and '*' with it; a space is '+'.
+    return query.toByteArray().toPercentEncoding("* ", "~").replace(' ', '+');
 }
 
 Text joinAddress(const AddressTemplate &address, std::span<const Text> queries)

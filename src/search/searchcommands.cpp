@@ -16,8 +16,7 @@ constexpr Property kMainWindowSetting = Property::Visible;
 
 void setStatus(RuntimeServices &runtime, std::string_view utf8)
 {
-    const QString status = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    runtime.setStatusPartText(kStatusBar, kStatusPart, toText(status));
+    runtime.setStatusPartText(kStatusBar, kStatusPart, toText(qs(utf8)));
 }
 
 // Reads the query box once for each query slot of the template, all before joining.

@@ -1,7 +1,5 @@
 #include "startup/chinesetranslations.h"
 
-#include "startup/chromiumflags.h"
-
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -27,9 +25,9 @@ bool loadChineseTranslations()
     return all;
 }
 
-QByteArray languageChromiumFlags(const QByteArray &userFlags)
+QByteArray languageChromiumFlags(const ChromiumFlags &user)
 {
-    if (chromiumFlagGiven(userFlags, {"lang"}))
+    if (user.given({"lang"}))
         return {};
     return QByteArrayLiteral("--lang=zh-CN");
 }

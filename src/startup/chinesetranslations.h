@@ -2,6 +2,8 @@
 // The program speaks Chinese whatever the locale: Qt's own texts (dialogs, buttons, the views'
 // context menus) from Qt's zh_CN translations, and the web engine's own pages in Chinese.
 
+#include "startup/chromiumflags.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,6 @@ inline constexpr char kAcceptLanguage[] = "zh-CN,zh;q=0.9";
 bool loadChineseTranslations();
 
 // Chromium's own locale, unless the user's flags already name one.
-QByteArray languageChromiumFlags(const QByteArray &userFlags);
+QByteArray languageChromiumFlags(const ChromiumFlags &user);
 
 } // namespace tarnivo

@@ -1,6 +1,7 @@
 #include "startup/chromiumflags.h"
 
-#include <QList>
+#include <QProcess>
+#include <QString>
 
 #include <algorithm>
 
@@ -22,60 +23,61 @@ QByteArray combinedChromiumFlags(const QByteArray &userFlags, const QByteArray &
     return user + ' ' + own;
 }
 
-namespace {
-
-struct ChromiumFlag {
-    QByteArray name;  // without its dashes
-    QByteArray value; // after the first "="; empty where it has none
-};
-
-// The user's flags one by one, split as Qt WebEngine splits them where no value is quoted.
-QList<ChromiumFlag> chromiumFlags(const QByteArray &userFlags)
+ChromiumFlags::ChromiumFlags(const QByteArray &userFlags) : m_text(userFlags)
 {
-    QList<ChromiumFlag> flags;
-    for (QByteArray flag : userFlags.simplified().split(' ')) {
+    for (const QString &piece : QProcess::splitCommand(QString::fromLocal8Bit(userFlags))) {
+        QByteArray flag = piece.toLocal8Bit();
         while (flag.startsWith('-'))
             flag.remove(0, 1);
         const qsizetype equals = flag.indexOf('=');
-        flags.append(equals < 0 ? ChromiumFlag{flag, {}} : ChromiumFlag{flag.left(equals), flag.mid(equals + 1)});
+        m_flags.append(equals < 0 ? Flag{flag, {}} : Flag{flag.left(equals), flag.mid(equals + 1)});
     }
-    return flags;
 }
 
-} // namespace
-
-bool chromiumFlagGiven(const QByteArray &userFlags, std::initializer_list<QByteArrayView> names)
+ChromiumFlags ChromiumFlags::fromEnvironment()
 {
-    const QList<ChromiumFlag> flags = chromiumFlags(userFlags);
-    return std::any_of(flags.begin(), flags.end(), [names](const ChromiumFlag &flag) {
+    return ChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+}
+
+bool ChromiumFlags::given(std::initializer_list<QByteArrayView> names) const
+{
+    return std::any_of(m_flags.begin(), m_flags.end(), [names](const Flag &flag) {
         return std::find(names.begin(), names.end(), flag.name) != names.end();
     });
 }
 
-bool chromiumLoggingAsked(const QByteArray &userFlags)
+bool ChromiumFlags::givenStartingWith(std::initializer_list<QByteArrayView> prefixes) const
 {
-    return chromiumFlagGiven(userFlags, {"enable-logging", "log-level", "log-file", "v", "vmodule"});
+    return std::any_of(m_flags.begin(), m_flags.end(), [prefixes](const Flag &flag) {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&flag](QByteArrayView prefix) { return flag.name.startsWith(prefix); });
+    });
 }
 
-QByteArray scriptEngineChromiumFlags(const QByteArray &userFlags)
+QByteArray ChromiumFlags::value(QByteArrayView name) const
+{
+    QByteArray value;
+    for (const Flag &flag : m_flags)
+        if (flag.name == name)
+            value = flag.value;
+    return value;
+}
+
+bool chromiumLoggingAsked(const ChromiumFlags &user)
+{
+    return user.given({"enable-logging", "log-level", "log-file", "v", "vmodule"});
+}
+
+QByteArray scriptEngineChromiumFlags(const ChromiumFlags &user)
 {
     // Chromium reads one --js-flags, the last: a user who gives the script engine flags gets
     // exactly those.
-    if (chromiumFlagGiven(userFlags, {"js-flags"}))
+    if (user.given({"js-flags"}))
         return {};
     // On a 64-bit machine with 4 GB or more, V8 copies its built-in functions (1.4 MiB) next to
     // the code it compiles in every renderer, to call them with short jumps. Eleven views hold
     // eleven renderers: without the copy, each runs the one in the library that all of them share.
     return QByteArrayLiteral("--js-flags=--no-short-builtin-calls");
-}
-
-QByteArray chromiumFlagValue(const QByteArray &userFlags, QByteArrayView name)
-{
-    QByteArray value;
-    for (const ChromiumFlag &flag : chromiumFlags(userFlags))
-        if (flag.name == name)
-            value = flag.value;
-    return value;
 }
 
 namespace {
@@ -97,14 +99,14 @@ bool featureListed(const QByteArray &list, QByteArrayView feature)
 
 } // namespace
 
-QByteArray fontCacheChromiumFlags(const QByteArray &userFlags)
+QByteArray fontCacheChromiumFlags(const ChromiumFlags &user)
 {
     // Blink opens a page's font face anew for every size of text set in it, and each opening holds
     // the face's tables in the page's process: 1 MiB for a large CJK face such as Noto Sans CJK,
     // for each size of Chinese text on the page. Without the size in its key, the sizes share one.
     constexpr QByteArrayView kFeature = "FontCacheNoSizeInKey";
-    const QByteArray enabled = chromiumFlagValue(userFlags, "enable-features");
-    if (featureListed(enabled, kFeature) || featureListed(chromiumFlagValue(userFlags, "disable-features"), kFeature))
+    const QByteArray enabled = user.value("enable-features");
+    if (featureListed(enabled, kFeature) || featureListed(user.value("disable-features"), kFeature))
         return {};
     // Chromium reads one --enable-features, the last: the user's features go on in ours.
     return "--enable-features=" + (enabled.isEmpty() ? QByteArray() : enabled + ',') + kFeature.toByteArray();

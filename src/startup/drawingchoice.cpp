@@ -1,7 +1,10 @@
 #include "startup/drawingchoice.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string_view>
 
 namespace tarnivo {
@@ -52,16 +55,42 @@ std::vector<std::pair<std::string, std::string>> drawingEnvironment(Drawing draw
     return result;
 }
 
-std::string drawingChromiumFlags(Drawing drawing, const std::string &userFlags)
+QByteArray drawingChromiumFlags(Drawing drawing, const ChromiumFlags &user)
 {
     if (drawing == Drawing::Gpu)
         return {};
-    for (std::string_view own :
-         {"--disable-gpu", "--use-gl", "--use-angle", "--ignore-gpu-blocklist", "--enable-gpu"}) {
-        if (userFlags.find(own) != std::string::npos)
-            return {};
+    if (user.given({"use-gl", "use-angle", "ignore-gpu-blocklist"})
+        || user.givenStartingWith({"disable-gpu", "enable-gpu"}))
+        return {};
+    return QByteArrayLiteral("--disable-gpu");
+}
+
+std::vector<std::string> renderNodeDrivers()
+{
+    std::vector<std::string> drivers;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string node = entry.path().filename().string();
+        if (node.rfind("renderD", 0) != 0)
+            continue;
+        const std::filesystem::path driver = std::filesystem::read_symlink("/sys/class/drm/" + node + "/device/driver",
+                                                                           error);
+        drivers.push_back(error ? std::string() : driver.filename().string());
     }
-    return "--disable-gpu";
+    return drivers;
+}
+
+QByteArray setUpDrawing(const ChromiumFlags &user)
+{
+    const EnvironmentLookup environment = [](const std::string &name) -> std::optional<std::string> {
+        if (!qEnvironmentVariableIsSet(name.c_str()))
+            return std::nullopt;
+        return qgetenv(name.c_str()).toStdString();
+    };
+    const Drawing drawing = chooseDrawing(renderNodeDrivers(), environment);
+    for (const auto &[name, value] : drawingEnvironment(drawing, environment))
+        qputenv(name.c_str(), QByteArray::fromStdString(value));
+    return drawingChromiumFlags(drawing, user);
 }
 
 } // namespace tarnivo

@@ -4,7 +4,12 @@
 // on the CPU, which costs the software GL driver's memory (LLVM and all) and is slower than
 // drawing in software to begin with. A variable the user set always wins.
 //
-// Plain C++: the caller reads the machine and the environment, this only decides.
+// The decisions read what they are given; setUpDrawing() gives them the machine and the
+// environment.
+
+#include "startup/chromiumflags.h"
+
+#include <QByteArray>
 
 #include <functional>
 #include <optional>
@@ -30,6 +35,13 @@ std::vector<std::pair<std::string, std::string>> drawingEnvironment(Drawing draw
 
 // Chromium flags of ours for that drawing, to go after the user's; none when the user's own
 // flags already say how Chromium draws.
-std::string drawingChromiumFlags(Drawing drawing, const std::string &userFlags);
+QByteArray drawingChromiumFlags(Drawing drawing, const ChromiumFlags &user);
+
+// The kernel driver behind each DRM render node of this machine.
+std::vector<std::string> renderNodeDrivers();
+
+// Decides how windows and views draw, before the application object exists: sets the variables
+// for it in this process's environment and returns the Chromium flags that go with it.
+QByteArray setUpDrawing(const ChromiumFlags &user);
 
 } // namespace tarnivo

@@ -6,7 +6,6 @@
 
 #include "definitionrows.h"
 #include "mainwindowfixture.h"
-#include "testtext.h"
 
 #include "app/application.h"
 #include "app/menucommands.h"
@@ -18,6 +17,7 @@
 #include "search/enginetable.h"
 #include "ui/aboutwindowdefinition.h"
 
+#include "runtime/text.h"
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -35,7 +35,7 @@
 #include <functional>
 
 using namespace tarnivo;
-using tarnivo::testing::qs;
+using tarnivo::qs;
 using namespace Qt::StringLiterals;
 
 namespace {

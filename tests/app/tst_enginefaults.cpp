@@ -153,7 +153,7 @@ void verifySandboxedRenderers(FormWindow &window)
     }
     int checked = 0;
     for (BrowserView *each : browserViews(&window)) {
-        if (!each->hasPage())
+        if (!hasPage(each))
             continue;
         const qint64 pid = each->page()->renderProcessPid();
         if (pid <= 0)

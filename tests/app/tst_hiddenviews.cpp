@@ -81,7 +81,7 @@ private slots:
         for (BrowserView *view : tabViews()) {
             if (view == currentView())
                 continue;
-            QVERIFY(view->hasPage());
+            QVERIFY(hasPage(view));
             QVERIFY2(ticksFrom(pageOf(view)).isEmpty(), pageOf(view).constData());
         }
         QCOMPARE(pageRequests(), QByteArrayList());
@@ -142,7 +142,7 @@ private:
     {
         for (BrowserView *view : tabViews()) {
             if (!view->isVisible()
-                && (!view->hasPage() || view->page()->lifecycleState() != QWebEnginePage::LifecycleState::Frozen))
+                && (!hasPage(view) || view->page()->lifecycleState() != QWebEnginePage::LifecycleState::Frozen))
                 return false;
         }
         return true;

@@ -5,13 +5,13 @@
 
 #include "definitionrows.h"
 #include "mainwindowfixture.h"
-#include "testtext.h"
 
 #include "app/application.h"
 #include "app/startup.h"
 #include "platform/forms/formwindow.h"
 #include "ui/mainwindowdefinition.h"
 
+#include "runtime/text.h"
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmap>
@@ -20,7 +20,7 @@
 #include <cstdlib>
 
 using namespace tarnivo;
-using tarnivo::testing::qs;
+using tarnivo::qs;
 
 namespace {
 

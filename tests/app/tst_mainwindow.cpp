@@ -4,7 +4,6 @@
 
 #include "definitionrows.h"
 #include "mainwindowfixture.h"
-#include "testtext.h"
 
 #include "app/helptext.h"
 #include "app/mainwindowhandlers.h"
@@ -16,6 +15,7 @@
 #include "platform/forms/formwindow.h"
 #include "ui/mainwindowdefinition.h"
 
+#include "runtime/text.h"
 #include <QAccessible>
 #include <QAction>
 #include <QFontInfo>
@@ -32,7 +32,7 @@
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
-using tarnivo::testing::qs;
+using tarnivo::qs;
 
 namespace {
 
@@ -188,7 +188,7 @@ private slots:
         for (std::string_view name : row("选择夹1")->tabs) {
             auto *view = browserView(m_window->control(name));
             QVERIFY(view);
-            QTRY_VERIFY2_WITH_TIMEOUT(view->hasPage(), name.data(), 30000);
+            QTRY_VERIFY2_WITH_TIMEOUT(hasPage(view), name.data(), 30000);
             const QList<QWebEnginePage *> pages = view->findChildren<QWebEnginePage *>();
             QCOMPARE(pages.size(), qsizetype(1));
             QCOMPARE(pages.first(), view->page());

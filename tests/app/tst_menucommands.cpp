@@ -19,10 +19,10 @@
 #include "recordingruntime.h"
 #include "search/enginetable.h"
 #include "search/searchcommands.h"
-#include "testtext.h"
 #include "ui/mainwindowdefinition.h"
 #include "wirefixture.h"
 
+#include "runtime/text.h"
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -38,7 +38,7 @@
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
-using tarnivo::testing::qs;
+using tarnivo::qs;
 using namespace Qt::StringLiterals;
 using tarnivo::testing::HttpResponse;
 using tarnivo::testing::RecordingHttpServer;

@@ -157,7 +157,7 @@ private slots:
         const QList<BrowserView *> views = browserViews(m_window);
         QCOMPARE(views.size(), qsizetype(search::kEngineCount + 2));
         for (BrowserView *view : views)
-            QTRY_VERIFY2_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0,
+            QTRY_VERIFY2_WITH_TIMEOUT(hasPage(view) && view->page()->renderProcessPid() > 0,
                                       qPrintable(view->objectName()), kLoadTimeout);
         QTest::qWait(500);
         QCOMPARE(received(), QByteArrayList());
@@ -173,7 +173,7 @@ private slots:
     void renderersShareTheScriptEnginesBuiltIns()
     {
         for (BrowserView *view : browserViews(m_window)) {
-            QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0, kLoadTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(hasPage(view) && view->page()->renderProcessPid() > 0, kLoadTimeout);
             const qint64 kib = ownExecutableKib(view->page()->renderProcessPid());
             if (kib < 0)
                 QSKIP("a renderer's memory map cannot be read (sandboxed)");
@@ -197,7 +197,7 @@ private slots:
         qint64 kib[2] = {};
         for (int index = 0; index < 2; ++index) {
             BrowserView *view = pages[index].first;
-            QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && view->page()->renderProcessPid() > 0, kLoadTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(hasPage(view) && view->page()->renderProcessPid() > 0, kLoadTimeout);
             QSignalSpy loaded(view, &QWebEngineView::loadFinished);
             view->setUrl(QUrl(QString::fromLatin1(pages[index].second)));
             QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kLoadTimeout);

@@ -65,8 +65,8 @@ void SearchAddressesTest::tabsAndViews()
     const EngineRow *row = engineRow(tab);
     QVERIFY(row);
     QCOMPARE(row->tab, tab);
-    QCOMPARE(QString::fromUtf8(row->caption.data(), qsizetype(row->caption.size())), caption);
-    QCOMPARE(QString::fromUtf8(row->view.data(), qsizetype(row->view.size())), view);
+    QCOMPARE(qs(row->caption), caption);
+    QCOMPARE(qs(row->view), view);
     QCOMPARE(row->webSearch.querySlots, tab == 9 ? 0 : tab == 7 ? 2 : 1);
     QCOMPARE(row->imageSearch.querySlots, tab == 9 ? 0 : 1);
 }
@@ -94,6 +94,22 @@ void SearchAddressesTest::formEncoding_data()
                                 << "%80%A1%FE%FF"_ba;
     QTest::newRow("gbk") << toText(u"中文") << "%D6%D0%CE%C4"_ba;
     QTest::newRow("empty") << QByteArray() << QByteArray();
+    // Every byte against the definition: ASCII letters, digits and *-._ as they are, a space as +,
+    // every other byte as %XX in upper case.
+    QByteArray everyByte;
+    QByteArray byDefinition;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char character = char(byte);
+        everyByte.append(character);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+            || QByteArrayView("*-._").contains(character))
+            byDefinition.append(character);
+        else if (byte == ' ')
+            byDefinition.append('+');
+        else
+            byDefinition.append('%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0'));
+    }
+    QTest::newRow("every byte") << everyByte << byDefinition;
 }
 
 void SearchAddressesTest::formEncoding()

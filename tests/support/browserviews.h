@@ -3,6 +3,7 @@
 // it yet (it does once the window has painted, or when a view is first needed).
 
 #include "platform/controls/viewslot.h"
+#include "platform/web/browserpage.h"
 #include "platform/web/browserview.h"
 
 #include <QList>
@@ -14,6 +15,12 @@ inline BrowserView *browserView(QWidget *control)
 {
     auto *slot = qobject_cast<ViewSlot *>(control);
     return slot ? qobject_cast<BrowserView *>(slot->view()) : nullptr;
+}
+
+// Whether the view has made its page (its child), without making one as page() would.
+inline bool hasPage(const BrowserView *view)
+{
+    return view->findChild<BrowserPage *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
 // The views of the controls among `parent`'s children (only its direct children, or all).

@@ -1,17 +1,10 @@
 #include "recordingruntime.h"
 
+#include "runtime/text.h"
+
 namespace tarnivo::testing {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 QString propertyName(Property property)
 {
@@ -29,7 +22,7 @@ QString propertyName(Property property)
 
 QString unitName(std::string_view unit)
 {
-    return unit.empty() ? QStringLiteral("(window)") : utf8(unit);
+    return unit.empty() ? QStringLiteral("(window)") : qs(unit);
 }
 
 int RecordingRuntime::intProperty(std::string_view unit, Property property)
@@ -90,7 +83,7 @@ win::HWND RecordingRuntime::windowHandle(std::string_view unit)
 
 void RecordingRuntime::showModal(const WindowDefinition &definition, std::span<const EventBinding> bindings)
 {
-    m_calls << u"modal "_s + utf8(definition.title);
+    m_calls << u"modal "_s + qs(definition.title);
     if (onShowModal)
         onShowModal(definition, bindings);
 }

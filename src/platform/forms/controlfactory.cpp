@@ -36,10 +36,9 @@ FormUnit ControlFactory::create(const ControlDefinition &row, QWidget *parent) c
     if (row.kind == ControlKind::Timer) {
         unit.timer = new QTimer(m_owner);
         unit.timer->setObjectName(qs(row.name));
-        // A period means that many milliseconds, not Qt's coarse 5 % either way.
+        // Stopped until a handler sets its period, which means that many milliseconds, not Qt's
+        // coarse 5 % either way.
         unit.timer->setTimerType(Qt::PreciseTimer);
-        if (row.period > 0)
-            unit.timer->start(row.period);
     } else {
         unit.widget = createWidget(row, parent);
         unit.handle = win::RegisterWindow(unit.widget);

@@ -4,11 +4,6 @@
 
 namespace tarnivo {
 
-QString qs(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
 QString displayText(const Text &caption)
 {
     QString text = fromText(caption);

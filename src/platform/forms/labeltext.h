@@ -6,14 +6,9 @@
 
 #include <QString>
 
-#include <string_view>
-
 class QLabel;
 
 namespace tarnivo {
-
-// A UTF-8 string of the window definitions as a QString.
-QString qs(std::string_view utf8);
 
 // A caption's CR LF line breaks as one break each.
 QString displayText(const Text &caption);

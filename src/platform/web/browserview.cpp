@@ -86,9 +86,8 @@ void BrowserView::setAddress(const Text &address)
 {
     ensurePage();
     thaw();
-    // Only a page the view was given can keep its process busy: the empty document of a view set
-    // up in advance runs nothing, and a question put to it would make it a script context that the
-    // engine then spends some milliseconds collecting, seconds after the first search.
+    // Only a page the view was given can keep its process busy; a question to the empty document
+    // of a prepared view would only cost it a script context.
     const bool hadAddress = !m_address.isEmpty();
     m_address = requestUrl(address);
     m_reloadedAfterLoss = false;
@@ -106,9 +105,8 @@ void BrowserView::watchForHungRenderer()
     m_probeOutstanding = true;
     const quint64 probe = ++m_probe;
     QPointer<BrowserView> self(this);
-    // Asked in the page's own world: a literal runs none of the page's code, and a world of our
-    // own would cost every page asked a script context of its own, and its renderer some 30 ms of
-    // clean-up a few seconds after loading.
+    // In the page's own world: a literal runs none of its code, and a world of ours would cost
+    // every page a script context of its own.
     page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld, [self, probe](const QVariant &) {
         if (self && self->m_probe == probe)
             self->m_probeOutstanding = false;
@@ -118,9 +116,8 @@ void BrowserView::watchForHungRenderer()
 
 void BrowserView::checkProbeLater(quint64 probe, qint64 process)
 {
-    // The answer may also be waiting on this thread, busy a long while (a huge address, a burst of
-    // clicks): only a process that stays silent for a whole while in which this thread was free
-    // counts as hung.
+    // The answer may be waiting on this thread instead: only a process silent for a whole while in
+    // which this thread was free counts as hung.
     QElapsedTimer waited;
     waited.start();
     QTimer::singleShot(kHungAfterMs, this, [this, probe, process, waited] {

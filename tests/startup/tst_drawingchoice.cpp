@@ -96,6 +96,15 @@ private slots:
         QTest::newRow("other user flags do not stop ours")
             << QStringList() << QStringList() << tarnivo::Drawing::Software << software
             << QStringLiteral(R"(--host-resolver-rules="MAP * 127.0.0.1:8080")") << QStringLiteral("--disable-gpu");
+        QTest::newRow("user's Chromium GL flag, quoted")
+            << QStringList() << QStringList() << tarnivo::Drawing::Software << software
+            << QStringLiteral(R"("--use-angle=swiftshader")") << QString();
+        QTest::newRow("user's part of the GPU off")
+            << QStringList() << QStringList() << tarnivo::Drawing::Software << software
+            << QStringLiteral("--disable-gpu-compositing") << QString();
+        QTest::newRow("a GL flag inside a quoted value")
+            << QStringList() << QStringList() << tarnivo::Drawing::Software << software
+            << QStringLiteral(R"(--user-agent="X --use-gl=egl")") << QStringLiteral("--disable-gpu");
     }
 
     void decides()
@@ -111,7 +120,8 @@ private slots:
         const tarnivo::Drawing chosen = tarnivo::chooseDrawing(fromStrings(drivers), environment);
         QCOMPARE(chosen, drawing);
         QCOMPARE(settingsOf(tarnivo::drawingEnvironment(chosen, environment)), ourVariables);
-        QCOMPARE(QString::fromStdString(tarnivo::drawingChromiumFlags(chosen, userFlags.toStdString())), ourFlags);
+        QCOMPARE(QString::fromLatin1(tarnivo::drawingChromiumFlags(chosen, tarnivo::ChromiumFlags(userFlags.toUtf8()))),
+                 ourFlags);
     }
 };
 

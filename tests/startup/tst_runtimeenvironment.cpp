@@ -1,9 +1,8 @@
-// The process environment the runtime sets up for Qt WebEngine: the sandbox stays on for a normal
-// user and is turned off only for root; the program's own Chromium flags never replace the user's;
-// what would write under HOME is turned off, unless the user said otherwise.
+// The process environment the program sets up for Qt WebEngine: the user's Chromium flags read as
+// the web engine reads them; the sandbox stays on for a normal user and is turned off only for root;
+// the program's own Chromium flags never replace the user's; what would write under HOME is turned
+// off, unless the user said otherwise.
 
-#include "app/application.h"
-#include "platform/forms/accessibility.h"
 #include "startup/chinesetranslations.h"
 #include "startup/chromiumflags.h"
 #include "startup/homeenvironment.h"
@@ -51,6 +50,36 @@ private slots:
         QCOMPARE(tarnivo::combinedChromiumFlags(user, own), combined);
     }
 
+    // Split as Qt WebEngine splits QTWEBENGINE_CHROMIUM_FLAGS: at blanks outside quotes, the quotes
+    // gone; each flag's name without its dashes, its value after the first "=".
+    void userFlagsSplitAsTheWebEngineSplitsThem_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArrayList>("flags");
+        QTest::newRow("none") << QByteArray() << QByteArrayList();
+        QTest::newRow("blanks") << QByteArray(" --a  --b=1\t-c ") << QByteArrayList{"a", "b=1", "c"};
+        QTest::newRow("host rules, quoted") << QByteArray(R"(--host-resolver-rules="MAP * 127.0.0.1:8080")")
+                                            << QByteArrayList{"host-resolver-rules=MAP * 127.0.0.1:8080"};
+        QTest::newRow("quoted value among others")
+            << QByteArray(R"(--no-sandbox --user-agent="Mozilla 5.0 X11" --lang=de)")
+            << QByteArrayList{"no-sandbox", "user-agent=Mozilla 5.0 X11", "lang=de"};
+        QTest::newRow("whole flag quoted") << QByteArray(R"("--lang=de" --v=1)") << QByteArrayList{"lang=de", "v=1"};
+        QTest::newRow("quotes inside a piece") << QByteArray(R"(--x=a"b c"d)") << QByteArrayList{"x=ab cd"};
+        QTest::newRow("equals in the value") << QByteArray("--vmodule=a=1,b=2") << QByteArrayList{"vmodule=a=1,b=2"};
+    }
+
+    void userFlagsSplitAsTheWebEngineSplitsThem()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArrayList, flags);
+        const tarnivo::ChromiumFlags parsed(user);
+        QByteArrayList read;
+        for (const tarnivo::ChromiumFlags::Flag &flag : parsed.flags())
+            read << (flag.value.isEmpty() ? flag.name : flag.name + '=' + flag.value);
+        QCOMPARE(read, flags);
+        QCOMPARE(parsed.text(), user);
+    }
+
     void chromiumLogStaysOffUnlessAsked_data()
     {
         QTest::addColumn<QByteArray>("user");
@@ -62,13 +91,15 @@ private slots:
         QTest::newRow("log level among others") << QByteArray("--foo  --log-level=0 --bar") << true;
         QTest::newRow("verbose, one dash") << QByteArray("-v=1") << true;
         QTest::newRow("vmodule") << QByteArray("--vmodule=*/gpu/*=2") << true;
+        QTest::newRow("a flag inside a quoted value") << QByteArray(R"(--user-agent="a --v=1 b")") << false;
+        QTest::newRow("quoted flag") << QByteArray(R"("--enable-logging=stderr")") << true;
     }
 
     void chromiumLogStaysOffUnlessAsked()
     {
         QFETCH(QByteArray, user);
         QFETCH(bool, asked);
-        QCOMPARE(tarnivo::chromiumLoggingAsked(user), asked);
+        QCOMPARE(tarnivo::chromiumLoggingAsked(tarnivo::ChromiumFlags(user)), asked);
     }
 
     // The script engine's flags are the program's unless the user gave --js-flags of their own:
@@ -83,13 +114,15 @@ private slots:
         QTest::newRow("user's") << QByteArray("--js-flags=--expose-gc") << QByteArray();
         QTest::newRow("user's among others")
             << QByteArray("--lang=en  -js-flags=--max-lazy --no-sandbox") << QByteArray();
+        QTest::newRow("user's, quoted") << QByteArray(R"(--js-flags="--expose-gc --max-lazy")") << QByteArray();
+        QTest::newRow("inside a quoted value") << QByteArray(R"(--user-agent="x --js-flags=1")") << ours;
     }
 
     void scriptEngineFlagsYieldToTheUsers()
     {
         QFETCH(QByteArray, user);
         QFETCH(QByteArray, own);
-        QCOMPARE(tarnivo::scriptEngineChromiumFlags(user), own);
+        QCOMPARE(tarnivo::scriptEngineChromiumFlags(tarnivo::ChromiumFlags(user)), own);
     }
 
     // The font-cache feature joins the user's own --enable-features (Chromium reads only the last
@@ -110,13 +143,17 @@ private slots:
             << QByteArray("--disable-features=FontCacheNoSizeInKey<Study") << QByteArray();
         QTest::newRow("a feature only alike")
             << QByteArray("--disable-features=FontCacheNoSizeInKeyX,XFontCacheNoSizeInKey") << ours;
+        QTest::newRow("user's features, quoted") << QByteArray(R"(--enable-features="A,B" --no-sandbox)")
+                                                 << QByteArray("--enable-features=A,B,FontCacheNoSizeInKey");
+        QTest::newRow("user disabled it, quoted")
+            << QByteArray(R"(--disable-features="X,FontCacheNoSizeInKey")") << QByteArray();
     }
 
     void fontCacheFeatureJoinsTheUsers()
     {
         QFETCH(QByteArray, user);
         QFETCH(QByteArray, own);
-        QCOMPARE(tarnivo::fontCacheChromiumFlags(user), own);
+        QCOMPARE(tarnivo::fontCacheChromiumFlags(tarnivo::ChromiumFlags(user)), own);
     }
 
     // Chromium's own pages in Chinese, unless the user named a language of their own.
@@ -129,19 +166,16 @@ private slots:
         QTest::newRow("user's first") << QByteArray("--lang=en-US") << QByteArray();
         QTest::newRow("user's later") << QByteArray("--no-sandbox --lang=de") << QByteArray();
         QTest::newRow("user's, one dash") << QByteArray("--no-sandbox\t-lang=de") << QByteArray();
+        QTest::newRow("user's, quoted") << QByteArray(R"("--lang=de")") << QByteArray();
+        QTest::newRow("inside a quoted value")
+            << QByteArray(R"(--user-agent="Mozilla/5.0 --lang=en")") << QByteArray("--lang=zh-CN");
     }
 
     void chromiumLanguageYieldsToTheUsers()
     {
         QFETCH(QByteArray, user);
         QFETCH(QByteArray, own);
-        QCOMPARE(tarnivo::languageChromiumFlags(user), own);
-    }
-
-    void pagesExposedOnlyToAnActiveAssistiveTechnology()
-    {
-        QVERIFY(tarnivo::accessibilityChromiumFlags(false).isEmpty());
-        QCOMPARE(tarnivo::accessibilityChromiumFlags(true), QByteArray("--force-renderer-accessibility"));
+        QCOMPARE(tarnivo::languageChromiumFlags(tarnivo::ChromiumFlags(user)), own);
     }
 
     void nothingUnderHomeKeepsTheUsersSay_data()

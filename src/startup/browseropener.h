@@ -1,0 +1,28 @@
+#pragma once
+// Opens web addresses in the user's default browser (the desktop's xdg-open), started with the
+// environment the user started the program with: what the program sets for its own process (its
+// Chromium flags, its drawing, the shader cache off) is not for the browser. Registered with
+// QDesktopServices for http and https, so every QDesktopServices::openUrl of the program comes here.
+
+#include <QObject>
+#include <QProcessEnvironment>
+
+class QUrl;
+
+namespace tarnivo {
+
+class BrowserOpener final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BrowserOpener(QProcessEnvironment environment, QObject *parent = nullptr);
+
+public slots:
+    // Starts the opener on the address and returns at once; nothing where the machine has none.
+    void openUrl(const QUrl &url);
+
+private:
+    QProcessEnvironment m_environment;
+};
+
+} // namespace tarnivo

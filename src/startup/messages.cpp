@@ -1,0 +1,116 @@
+#include "startup/messages.h"
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace tarnivo {
+
+namespace {
+
+// Qt WebEngine's dump of its set-up at every start, and what pages write to their consoles
+// (category "js"; the engines' scripts report errors of their own all the time). These rules rank
+// below a QT_LOGGING_CONF file and QT_LOGGING_RULES, so a user who asks for either still gets it.
+constexpr char kQuietLoggingRules[] = "qt.webenginecontext.info=false\njs=false";
+
+// A platform that draws without a window system (offscreen, vnc, ...) needs no display.
+bool displayNamed()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+[[noreturn]] void exitWithoutDisplay(const QByteArray &line)
+{
+    std::fputs(line.constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+QByteArray cannotOpenDisplayLine()
+{
+    QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        name = qgetenv("WAYLAND_DISPLAY");
+    return "tarnivo: cannot open the display \"" + name + "\"; Tarnivo needs a graphical session";
+}
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString text;
+};
+QList<HeldMessage> g_heldMessages;
+QtMessageHandler g_handlerBeforeHolding = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        exitWithoutDisplay(cannotOpenDisplayLine());
+    g_heldMessages.append({type, context.category, context.file, context.function, context.line, text});
+}
+
+// Without an OpenGL integration Qt and the web engine each say once that there is no OpenGL,
+// which is what was asked for: those two lines are left out, everything else goes on as before.
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+void leaveOutNoOpenGlNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context"))
+            || message.startsWith(QLatin1String("No suitable graphics backend found"))))
+        return;
+    if (g_nextMessageHandler)
+        g_nextMessageHandler(type, context, message);
+}
+
+} // namespace
+
+void exitUnlessDisplayNamed()
+{
+    if (!displayNamed())
+        exitWithoutDisplay("tarnivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                           "Tarnivo needs a graphical session");
+}
+
+void setUpQuietMessages()
+{
+    QLoggingCategory::setFilterRules(QString::fromLatin1(kQuietLoggingRules));
+    if (qgetenv("QT_XCB_GL_INTEGRATION") == "none")
+        g_nextMessageHandler = qInstallMessageHandler(leaveOutNoOpenGlNotices);
+}
+
+void holdMessages()
+{
+    g_handlerBeforeHolding = qInstallMessageHandler(holdMessage);
+}
+
+void releaseHeldMessages()
+{
+    qInstallMessageHandler(g_handlerBeforeHolding);
+    const QList<HeldMessage> held = std::exchange(g_heldMessages, {});
+    for (const HeldMessage &message : held) {
+        const QMessageLogger logger(message.file.constData(), message.line, message.function.constData(),
+                                    message.category.isEmpty() ? "default" : message.category.constData());
+        const QByteArray text = message.text.toLocal8Bit();
+        switch (message.type) {
+        case QtDebugMsg: logger.debug("%s", text.constData()); break;
+        case QtInfoMsg: logger.info("%s", text.constData()); break;
+        case QtWarningMsg: logger.warning("%s", text.constData()); break;
+        case QtCriticalMsg: logger.critical("%s", text.constData()); break;
+        case QtFatalMsg: break;
+        }
+    }
+}
+
+} // namespace tarnivo

@@ -1,0 +1,130 @@
+// What the program starts gets the environment the user started the program with, not the one the
+// program sets for itself: the default browser, opened through the desktop's real opener (a
+// stand-in xdg-open first on PATH) by 作者网站, by the hyperlink boxes and by a page's new window,
+// sees every variable the program sets as the user had it, or not at all where the user had not.
+
+#include "browserviews.h"
+#include "mainwindowfixture.h"
+#include "standinopener.h"
+
+#include "app/application.h"
+#include "platform/controls/hyperlinkbox.h"
+#include "platform/forms/formwindow.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <unistd.h>
+
+using namespace tarnivo;
+using namespace tarnivo::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every variable the program sets for its own process.
+const QStringList kProgramsVariables{u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"QT_XCB_GL_INTEGRATION"_s,
+                                     u"QT_QUICK_BACKEND"_s,           u"QT_WIDGETS_RHI"_s,
+                                     u"MESA_SHADER_CACHE_DISABLE"_s,  u"MESA_GLSL_CACHE_DISABLE"_s};
+
+QStringList described(const QProcessEnvironment &environment)
+{
+    QStringList variables;
+    for (const QString &name : kProgramsVariables)
+        variables << name + (environment.contains(name) ? u'=' + environment.value(name) : u" unset"_s);
+    return variables;
+}
+
+enum class Way { MakersSite, MainWindowLink, AboutWindowLink, PagesNewWindow };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class StartEnvironmentTest final : public QObject, private MainWindowFixture
+{
+    Q_OBJECT
+public:
+    StartEnvironmentTest(Application &application, const StandInOpener &opener, QProcessEnvironment user)
+        : m_application(application), m_opener(opener), m_user(std::move(user))
+    { }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(openMainWindow(m_application));
+        // The program did set its own: otherwise there would be nothing to keep from the browser.
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        QVERIFY2(flags.contains("--lang=zh-CN") && flags.contains("--disable-gpu"), flags.constData());
+        QCOMPARE(flags.contains("--no-sandbox"), geteuid() == 0);
+        for (const QString &name : kProgramsVariables)
+            QVERIFY2(qgetenv(qPrintable(name)) != m_user.value(name).toLocal8Bit(), qPrintable(name));
+    }
+
+    void browserGetsTheUsersEnvironment_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("作者网站") << Way::MakersSite << u"http://www.lumeca.com"_s;
+        QTest::newRow("the main window's hyperlink box") << Way::MainWindowLink << u"http://www.adlumeca.com"_s;
+        QTest::newRow("the About window's hyperlink box") << Way::AboutWindowLink << u"http://www.lumeca.com"_s;
+        QTest::newRow("a page's new window") << Way::PagesNewWindow << u"http://elsewhere.example/new"_s;
+    }
+
+    void browserGetsTheUsersEnvironment()
+    {
+        QFETCH(Way, way);
+        QFETCH(QString, address);
+        m_opener.clear();
+        switch (way) {
+        case Way::MakersSite: m_window->menuItem("帮助", "作者网站")->trigger(); break;
+        case Way::MainWindowLink: QTest::mouseClick(m_window->control("超级链接框1"), Qt::LeftButton); break;
+        case Way::AboutWindowLink:
+            QVERIFY(whileAboutIsOpen(
+                [](FormWindow &about) { QTest::mouseClick(about.control("超级链接框1"), Qt::LeftButton); }));
+            break;
+        case Way::PagesNewWindow: {
+            BrowserView *view = browserView(m_window->control("百度"));
+            QVERIFY(view);
+            QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+            view->setAddress("data:text/html,<title>opener</title>");
+            QVERIFY(loaded.wait(30000));
+            view->page()->runJavaScript(u"window.open('%1')"_s.arg(address));
+            break;
+        }
+        }
+        const std::optional<StandInOpener::Run> run = m_opener.waitForRun(30000);
+        QVERIFY2(run, "the opener did not run");
+        QCOMPARE(run->arguments, QStringList{address});
+        QCOMPARE(described(run->environment), described(m_user));
+        QCOMPARE(run->environment.value(u"PATH"_s), m_user.value(u"PATH"_s));
+    }
+
+private:
+    Application &m_application;
+    const StandInOpener &m_opener;
+    const QProcessEnvironment m_user;
+};
+
+int main(int argc, char **argv)
+{
+    const StandInOpener opener;
+    if (!opener.isValid())
+        qFatal("no stand-in opener");
+    // The user's environment: their own Chromium flags, and none of the other variables the
+    // program sets; software drawing asked for, so that the program sets every one on any machine.
+    qputenv("PATH", opener.folder().toLocal8Bit() + ':' + qgetenv("PATH"));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", R"(--host-resolver-rules="MAP * 127.0.0.1:9")");
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    for (const char *name : {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QT_WIDGETS_RHI", "MESA_SHADER_CACHE_DISABLE",
+                             "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
+        qunsetenv(name);
+    const QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
+    Application application(argc, argv);
+    StartEnvironmentTest test(application, opener, user);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startenvironment.moc"
