@@ -9,6 +9,11 @@ QString qs(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+QString itemText(std::string_view utf8)
+{
+    return qs(utf8).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString displayText(const Text &caption)
 {
     QString text = fromText(caption);
