@@ -195,7 +195,8 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_userConfig;
+    // A folder name that is not ASCII, read whatever the locale.
+    QTemporaryDir m_userConfig{QDir::tempPath() + u"/引擎配置-XXXXXX"_s};
     QTemporaryDir m_systemConfig;
     QDateTime m_written;
     QTimer m_watch;
