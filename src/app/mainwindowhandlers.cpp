@@ -16,46 +16,19 @@ namespace tarnivo {
 
 namespace {
 
-// "页面/百度", "页面/Google" ...: the 页面 item of each engine tab, named as the runtime names
-// menu items.
-const std::array<std::string, ui::kEngineCount> &pageItemNames()
-{
-    static const auto names = [] {
-        std::array<std::string, ui::kEngineCount> made;
-        for (std::size_t tab = 0; tab < made.size(); ++tab)
-            made[tab] = std::string(ui::kPageMenu) + '/' + std::string(ui::kEngineTabs[tab].caption);
-        return made;
-    }();
-    return names;
-}
-
 template <std::size_t... Tab>
-std::array<EventBinding, sizeof...(Tab)> pageBindings(std::index_sequence<Tab...>)
+std::array<EventBinding, sizeof...(Tab)> pageBindings(const std::array<std::string, sizeof...(Tab)> &itemNames,
+                                                      std::index_sequence<Tab...>)
 {
-    return {EventBinding{pageItemNames()[Tab], Event::Select, commands::selectTab<int(Tab)>}...};
+    return {EventBinding{itemNames[Tab], Event::Select, commands::selectTab<int(Tab)>}...};
 }
 
-std::vector<EventBinding> makeBindings()
+std::array<std::string, ui::kEngineCount> definedCaptions()
 {
-    std::vector<EventBinding> bindings{
-        {ui::kMainWindow, Event::Create, onMainWindowCreated},
-        {ui::kSearchAllButton, Event::Click, search::searchAll},
-        {ui::kSearchCurrentTabButton, Event::Click, search::searchCurrentTab},
-        {ui::kCompletionTimer, Event::Tick, search::completionTick},
-        {"文件/保存当前页", Event::Select, commands::saveCurrentPage},
-        {"文件/退出", Event::Select, commands::quit},
-    };
-    for (const EventBinding &page : pageBindings(std::make_index_sequence<ui::kEngineCount>()))
-        bindings.push_back(page);
-    bindings.insert(bindings.end(),
-                    {
-                        {"搜索/搜本页", Event::Select, search::searchCurrentTab},
-                        {"搜索/全搜", Event::Select, search::searchAll},
-                        {"帮助/帮助内容", Event::Select, commands::showHelp},
-                        {"帮助/作者网站", Event::Select, commands::openMakerSite},
-                        {"帮助/关于", Event::Select, commands::showAbout},
-                    });
-    return bindings;
+    std::array<std::string, ui::kEngineCount> captions;
+    for (std::size_t tab = 0; tab < captions.size(); ++tab)
+        captions[tab] = std::string(ui::kEngineTabs[tab].caption);
+    return captions;
 }
 
 } // namespace
@@ -70,8 +43,34 @@ void onMainWindowCreated(RuntimeServices &runtime)
 
 std::span<const EventBinding> mainWindowBindings()
 {
-    static const std::vector<EventBinding> bindings = makeBindings();
-    return bindings;
+    static const MainWindowBindings bindings(definedCaptions());
+    return bindings.bindings();
+}
+
+MainWindowBindings::MainWindowBindings(const std::array<std::string, ui::kEngineCount> &pageCaptions)
+{
+    // "页面/百度", "页面/Google" ...: the 页面 item of each engine tab, named as the runtime names
+    // menu items.
+    for (std::size_t tab = 0; tab < m_pageItemNames.size(); ++tab)
+        m_pageItemNames[tab] = std::string(ui::kPageMenu) + '/' + pageCaptions[tab];
+    m_bindings = {
+        {ui::kMainWindow, Event::Create, onMainWindowCreated},
+        {ui::kSearchAllButton, Event::Click, search::searchAll},
+        {ui::kSearchCurrentTabButton, Event::Click, search::searchCurrentTab},
+        {ui::kCompletionTimer, Event::Tick, search::completionTick},
+        {"文件/保存当前页", Event::Select, commands::saveCurrentPage},
+        {"文件/退出", Event::Select, commands::quit},
+    };
+    for (const EventBinding &page : pageBindings(m_pageItemNames, std::make_index_sequence<ui::kEngineCount>()))
+        m_bindings.push_back(page);
+    m_bindings.insert(m_bindings.end(),
+                      {
+                          {"搜索/搜本页", Event::Select, search::searchCurrentTab},
+                          {"搜索/全搜", Event::Select, search::searchAll},
+                          {"帮助/帮助内容", Event::Select, commands::showHelp},
+                          {"帮助/作者网站", Event::Select, commands::openMakerSite},
+                          {"帮助/关于", Event::Select, commands::showAbout},
+                      });
 }
 
 } // namespace tarnivo

@@ -1,6 +1,8 @@
 #pragma once
-// Start-up, in order: the anchored layout's lists, its release routine, then the main window,
-// shown, with its creation handler run. The message loop and the end follow in Application::run().
+// Start-up, in order: the anchored layout's lists, its release routine, the engine file read and
+// its engines put in effect, then the main window made with their captions, shown, with its
+// creation handler run. What is wrong with the engine file is told once the message loop runs.
+// The message loop and the end follow in Application::run().
 
 namespace tarnivo {
 

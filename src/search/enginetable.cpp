@@ -1,5 +1,7 @@
 #include "search/enginetable.h"
 
+#include "search/engines.h"
+
 namespace tarnivo::search {
 
 namespace {
@@ -7,11 +9,6 @@ namespace {
 Text fromView(std::string_view bytes)
 {
     return Text(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-QByteArrayView piece(std::string_view bytes)
-{
-    return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 Text joinWithEverySlot(const AddressTemplate &address, const Text &query)
@@ -37,13 +34,7 @@ Text formEncode(QByteArrayView query)
 
 Text joinAddress(const AddressTemplate &address, std::span<const Text> queries)
 {
-    if (address.querySlots == 0 || queries.size() != static_cast<std::size_t>(address.querySlots))
-        return {};
-    const Text first = formEncode(queries[0]);
-    if (address.querySlots == 1)
-        return joinTexts({piece(address.head), first, piece(address.after[0])});
-    const Text second = formEncode(queries[1]);
-    return joinTexts({piece(address.head), first, piece(address.after[0]), second, piece(address.after[1])});
+    return joinPattern(definedPattern(address), queries, QueryEncoding::Gbk);
 }
 
 Text webSearchAddress(int tab, const Text &query)

@@ -1,7 +1,8 @@
 #pragma once
 // The fixed data of the search: for each tab of 选择夹1 its caption, its browser view (both from
 // the one list of tabs, ui/enginetabs.h) and how its web-search and image-search addresses are
-// made from the query text; the maker's two pages; the texts the search commands use.
+// made from the query text; the maker's two pages; the texts the search commands use. An engine
+// file may replace some engines at start: the search uses the engines in effect (engines.h).
 
 #include "runtime/text.h"
 #include "ui/enginetabs.h"

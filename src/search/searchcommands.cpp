@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <array>
-
 namespace tarnivo::search {
 
 namespace {
@@ -19,14 +17,18 @@ void setStatus(RuntimeServices &runtime, std::string_view utf8)
     runtime.setStatusPartText(kStatusBar, kStatusPart, toText(qs(utf8)));
 }
 
-// Reads the query box once for each query slot of the template, all before joining.
-Text readQueryAndJoin(RuntimeServices &runtime, const AddressTemplate &address)
+// Reads the query box once for each query slot of the pattern, all before joining.
+Text readQueryAndJoin(RuntimeServices &runtime, const AddressPattern &address, QueryEncoding encoding)
 {
-    std::array<Text, 2> queries;
-    const auto slotCount = static_cast<std::size_t>(address.querySlots);
-    for (std::size_t slot = 0; slot < slotCount; ++slot)
-        queries[slot] = runtime.textProperty(kQueryBox, Property::Content);
-    return joinAddress(address, std::span(queries).first(slotCount));
+    QList<Text> queries;
+    for (int slot = 0; slot < address.querySlots(); ++slot)
+        queries.append(runtime.textProperty(kQueryBox, Property::Content));
+    return joinPattern(address, queries, encoding);
+}
+
+std::string_view viewOf(int tab)
+{
+    return kEngineTable[static_cast<std::size_t>(tab)].view;
 }
 
 } // namespace
@@ -37,9 +39,9 @@ void searchAll(RuntimeServices &runtime)
     runtime.setIntProperty(kCompletionTimer, Property::Period, kCompletionDelay);
     runtime.setTextProperty(kAdvertView, Property::Address, advertPageAddress());
     for (int tab : kSearchOrder) {
-        const EngineRow &row = *engineRow(tab);
-        const Text address = readQueryAndJoin(runtime, row.imageSearch);
-        runtime.setTextProperty(row.view, Property::Address, address);
+        const Engine &engine = enginesInEffect()[static_cast<std::size_t>(tab)];
+        const Text address = readQueryAndJoin(runtime, engine.imageSearch, engine.encoding);
+        runtime.setTextProperty(viewOf(tab), Property::Address, address);
     }
     runtime.setTextProperty(kHomeView, Property::Address, homePageAddress());
 }
@@ -62,9 +64,9 @@ void searchCurrentTab(RuntimeServices &runtime)
         // The current tab cannot change while the command runs; it is still read for every tab.
         if (runtime.intProperty(kTabControl, Property::CurrentTab) != tab)
             continue;
-        const EngineRow &row = *engineRow(tab);
-        const Text address = readQueryAndJoin(runtime, row.webSearch);
-        runtime.setTextProperty(row.view, Property::Address, address);
+        const Engine &engine = enginesInEffect()[static_cast<std::size_t>(tab)];
+        const Text address = readQueryAndJoin(runtime, engine.webSearch, engine.encoding);
+        runtime.setTextProperty(viewOf(tab), Property::Address, address);
     }
     runtime.setTextProperty(kHomeView, Property::Address, homePageAddress());
     runtime.setIntProperty(kStartPicture, Property::Visible, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // The tabs of 选择夹1 in tab order: the nine engines, then the maker's home page. The tab
 // captions, the 页面 items, the browser views with their anchors and the tab-selection bindings
-// are all made from this one list; search/enginetable.h gives each engine tab its addresses.
+// are all made from this one list; search/enginetable.h gives each engine tab its addresses. An
+// engine file may give an engine tab another caption at start (search/engines.h).
 
 #include <array>
 #include <string_view>

@@ -1,9 +1,6 @@
 #include "ui/mainwindowdefinition.h"
 
-#include "ui/enginetabs.h"
-
 #include <algorithm>
-#include <array>
 
 namespace tarnivo {
 
@@ -184,6 +181,24 @@ constexpr WindowDefinition kMainWindow{
 const WindowDefinition &mainWindowDefinition()
 {
     return kMainWindow;
+}
+
+MainWindowDefinition::MainWindowDefinition(const std::array<std::string, ui::kTabCount> &captions)
+    : m_captions(captions), m_menus(kMenus.begin(), kMenus.end()), m_controls(kControls.begin(), kControls.end()),
+      m_window(kMainWindow)
+{
+    std::copy(m_captions.begin(), m_captions.end(), m_tabs.begin());
+    std::copy_n(m_tabs.begin(), m_pageItems.size(), m_pageItems.begin());
+    for (MenuDefinition &menu : m_menus) {
+        if (menu.caption == ui::kPageMenu)
+            menu.items = m_pageItems;
+    }
+    for (ControlDefinition &control : m_controls) {
+        if (control.kind == ControlKind::TabControl)
+            control.tabs = m_tabs;
+    }
+    m_window.menus = m_menus;
+    m_window.controls = m_controls;
 }
 
 } // namespace tarnivo

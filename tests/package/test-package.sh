@@ -107,6 +107,7 @@ expected=(
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     usr/share/doc/tarnivo/copyright
     usr/share/doc/tarnivo/changelog.gz
+    usr/share/doc/tarnivo/examples/engines.ini
     usr/share/man/man1/tarnivo.1.gz
 )
 for size in $icon_sizes; do

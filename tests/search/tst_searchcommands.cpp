@@ -112,6 +112,8 @@ private slots:
     void zhongsouReadsTheQueryOncePerSlot();
     void searchAllTwiceInARow();
     void searchCurrentTabWhileWaiting();
+    void enginesInEffectLoadInTheDefinedOrder();
+    void cleanup() { putInEffect(definedEngines()); }
 };
 
 void SearchCommandsTest::searchAllSteps()
@@ -224,6 +226,46 @@ void SearchCommandsTest::searchCurrentTabWhileWaiting()
     QCOMPARE(runtime.calls(), kSearchAllCalls + searchCurrentTabCalls(7) + kTickCalls);
     QCOMPARE(runtime.intValue("按钮2", Property::Disabled), 0);
     QCOMPARE(runtime.intValue("时钟1", Property::Period), 0);
+}
+
+void SearchCommandsTest::enginesInEffectLoadInTheDefinedOrder()
+{
+    Engines engines = definedEngines();
+    engines[2] = {
+        "必应", {{"http://web.example/?q=", ""}}, {{"http://img.example/?a=", "&b=", "&c=", ""}}, QueryEncoding::Utf8};
+    engines[6].imageSearch = {{"http://tom.example/", "/p"}};
+    putInEffect(engines);
+
+    RecordingRuntime runtime;
+    runtime.queueTexts("编辑框1", Property::Content,
+                       {"q1", "q2", "q3", "q4", toText("中"), "q6", "q7", "q8", "q9", "q10", toText("中 &")});
+    searchAll(runtime);
+    QStringList loads;
+    for (const QString &call : runtime.calls()) {
+        if (call.startsWith(u"set "_s) && call.contains(u" Address "_s))
+            loads << call;
+    }
+    // In the search order 0, 1, 2, 3, 4, 5, 8, 7, 6, the query box read once for each slot.
+    QCOMPARE(loads,
+             (QStringList{
+                 u"set 广告 Address http://www.lumeca.com/gg/so1.htm"_s,
+                 u"set 百度 Address http://image.baidu.com/i?ct=201326592&cl=2&lm=-1&tn=baiduimage&word=q1&z=0"_s,
+                 u"set Google Address http://images.google.com/images?q=q2&hl=zh-CN&btnG=%E6%90%9C%"_s,
+                 u"set 雅虎 Address http://img.example/?a=q3&b=q4&c=%E4%B8%AD"_s,
+                 u"set 网易 Address http://image.163.com/picSearch.php?q=q6&tp=0"_s,
+                 u"set 新浪 Address http://p.iask.com/p?k=q7"_s,
+                 u"set 搜狐 Address http://pic.sogou.com/imgsearch.jsp?keyword=q8&sogouhome="_s,
+                 u"set 一搜 Address http://image.yisou.com/search?p=q9"_s,
+                 u"set 中搜 Address http://image.zhongsou.com/i?w=q10&t=&l="_s,
+                 u"set Tom Address http://tom.example/%D6%D0+%26/p"_s,
+                 u"set Lumeca Address http://www.lumeca.com"_s,
+             }));
+    QCOMPARE(runtime.calls().count(u"read 编辑框1 Content"_s), 11);
+
+    startState(runtime, 2);
+    runtime.takeCalls();
+    searchCurrentTab(runtime);
+    QVERIFY(runtime.calls().contains(u"set 雅虎 Address http://web.example/?q=%E4%B8%AD+%26"_s));
 }
 
 QTEST_APPLESS_MAIN(SearchCommandsTest)

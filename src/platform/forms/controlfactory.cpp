@@ -113,7 +113,7 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
         auto *tabs = new TabControl(parent);
         tabs->resize(row.width, row.height);
         for (std::string_view caption : row.tabs)
-            tabs->addPage(qs(caption));
+            tabs->addPage(itemText(caption));
         widget = tabs;
         break;
     }

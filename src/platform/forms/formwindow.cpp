@@ -58,7 +58,7 @@ void FormWindow::buildMenus()
                 popup->addSeparator();
                 continue;
             }
-            QAction *action = popup->addAction(qs(item));
+            QAction *action = popup->addAction(itemText(item));
             std::string key(menu.caption);
             key += '/';
             key += item;

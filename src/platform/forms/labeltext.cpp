@@ -4,6 +4,11 @@
 
 namespace tarnivo {
 
+QString itemText(std::string_view utf8)
+{
+    return qs(utf8).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString displayText(const Text &caption)
 {
     QString text = fromText(caption);

@@ -10,6 +10,10 @@ class QLabel;
 
 namespace tarnivo {
 
+// A tab's or menu item's caption as it shows: an "&" there would otherwise mark the next character
+// as a mnemonic key, which the windows have none of, and not show itself.
+QString itemText(std::string_view utf8);
+
 // A caption's CR LF line breaks as one break each.
 QString displayText(const Text &caption);
 

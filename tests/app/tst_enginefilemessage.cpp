@@ -1,0 +1,105 @@
+// The program's main window started with a bad engine file in the system's configuration folders,
+// one file and one start per row: each time it starts, tells the user once what is wrong, naming
+// the file, the group and the key, and shows the good group's caption while the tabs of the bad
+// groups keep their defined ones.
+
+#include "guitestmain.h"
+
+#include "app/application.h"
+#include "app/startup.h"
+#include "platform/controls/tabcontrol.h"
+#include "platform/forms/formwindow.h"
+#include "ui/mainwindowunits.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tarnivo;
+using namespace Qt::StringLiterals;
+
+class EngineFileMessageTest final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EngineFileMessageTest(Application &application) : m_application(application) { }
+
+private slots:
+    void toldOnceAndStartedWithTheGoodGroups_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: a folder where the file should be
+        QTest::addColumn<QStringList>("words");  // in the message, besides the file's path
+        QTest::addColumn<QString>("tab1");       // the captions then shown on tabs 1 and 3
+        QTest::addColumn<QString>("tab3");
+        const QByteArray good = "[tab1]\ncaption=好搜\n";
+        QTest::newRow("not readable") << QByteArray() << QStringList{u"文件无法读取"_s} << u"Google"_s << u"网易"_s;
+        QTest::newRow("not well formed") << good + "[tab3\ncaption=坏搜\n"
+                                         << QStringList{u"不是格式正确的 INI 文件"_s} << u"Google"_s << u"网易"_s;
+        QTest::newRow("partly bad") << good
+                + "[tab3]\ncaption=坏搜\nweb=ftp://bad.example/?q={searchTerms}\n"
+                  "[tab12]\ncaption=多余\n"
+                                    << QStringList{u"[tab3] web：不是 http 或 https 地址"_s, u"[tab12]"_s} << u"好搜"_s
+                                    << u"网易"_s;
+    }
+
+    void toldOnceAndStartedWithTheGoodGroups()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, words);
+        QFETCH(QString, tab1);
+        QFETCH(QString, tab3);
+        QTemporaryDir user;
+        QTemporaryDir system;
+        QVERIFY(user.isValid() && system.isValid());
+        const QString path = system.filePath(u"xdg/tarnivo/engines.ini"_s);
+        if (content.isNull()) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QDir().mkpath(system.filePath(u"xdg/tarnivo"_s)));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(user.path()));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.filePath(u"empty"_s) + u':' + system.filePath(u"xdg"_s)));
+
+        QStringList shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown << box->windowTitle() + u'\n' + box->text();
+                box->accept();
+            }
+        });
+        watch.start(20);
+        FormWindow &window = startUp(m_application);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        QTest::qWait(300); // time for a second message, which must not come
+        QStringList captions;
+        auto *tabs = qobject_cast<TabControl *>(window.control(ui::kTabControl));
+        QVERIFY(tabs);
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            captions << tabs->tabBar()->tabText(tab);
+        QCOMPARE(shown.size(), qsizetype(1));
+        QVERIFY2(shown[0].startsWith(u"引擎文件有误\n"_s), qPrintable(shown[0]));
+        for (const QString &word : words + QStringList{path})
+            QVERIFY2(shown[0].contains(word), qPrintable(word + u" not in:\n"_s + shown[0]));
+        QVERIFY2(!shown[0].contains(u"[tab1]"_s), qPrintable(shown[0]));
+        QCOMPARE(captions.size(), qsizetype(10));
+        QCOMPARE(captions[1], tab1);
+        QCOMPARE(captions[3], tab3);
+        QCOMPARE(captions[9], u"Lumeca"_s);
+    }
+
+private:
+    Application &m_application;
+};
+
+TARNIVO_GUI_TEST_MAIN(EngineFileMessageTest)
+
+#include "tst_enginefilemessage.moc"
