@@ -3,13 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStorageInfo>
+#include <QTextBoundaryFinder>
 
 #include <climits>
-
-#include <unistd.h>
 
 namespace tarnivo {
 
@@ -31,6 +30,35 @@ QString saveStartFolder()
                            QDir::currentPath());
 }
 
+QString pageFileName(const QString &title, const QString &fallback)
+{
+    const auto usable = [](QString name) {
+        name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
+        name = name.trimmed();
+        return name.startsWith(QLatin1Char('.')) ? QString() : name;
+    };
+    QString name = usable(title);
+    if (name.isEmpty())
+        name = usable(QFileInfo(fallback).completeBaseName());
+    if (name.isEmpty())
+        name = QStringLiteral("page");
+    // A Chinese character takes three bytes of a name: the cut counts bytes, and falls between two
+    // characters as a reader sees them, never inside one.
+    const QString suffix = QStringLiteral(".html");
+    const qsizetype room = NAME_MAX - QFile::encodeName(suffix).size();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype fits = 0;
+    qsizetype bytes = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        bytes += QFile::encodeName(name.mid(fits, end - fits)).size();
+        if (bytes > room)
+            break;
+        fits = end;
+    }
+    const QString cut = name.left(fits).trimmed();
+    return (cut.isEmpty() ? QStringLiteral("page") : cut) + suffix;
+}
+
 QString saveProblem(const QString &path)
 {
     const QFileInfo target(path);
@@ -49,16 +77,6 @@ QString saveProblem(const QString &path)
     if (target.exists() ? !target.isWritable() : !folder.isWritable())
         return QStringLiteral("没有写入权限");
     return {};
-}
-
-bool diskFullAt(const QString &path)
-{
-    const QStorageInfo storage(QFileInfo(path).absolutePath());
-    if (!storage.isValid())
-        return false;
-    // Root may write into the blocks kept back for it; anyone else only up to what is available.
-    const qint64 left = geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
-    return left < qMax<qint64>(storage.blockSize(), 4096);
 }
 
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason)

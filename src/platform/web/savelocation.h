@@ -23,11 +23,13 @@ namespace tarnivo {
 QString saveStartFolder(const QString &downloads, const QString &home, const QString &current);
 QString saveStartFolder();
 
+// The name a saved page is suggested under: its title, what a file name cannot hold made "_", cut
+// between two characters where the name would pass what the file system takes, ".html" included;
+// `fallback` (the engine's name) without a usable title.
+QString pageFileName(const QString &title, const QString &fallback);
+
 // Why a file cannot be written at `path` (in Chinese), or empty when nothing stands in the way.
 QString saveProblem(const QString &path);
-
-// Whether the file system holding `path` has no room left for this process to write.
-bool diskFullAt(const QString &path);
 
 // The reason the web engine gives for breaking a save off, in Chinese.
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason);

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -48,20 +47,6 @@ QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholeP
     return dialog.selectedFiles().constFirst();
 }
 
-// A saved page is named after its title; what a file name cannot hold becomes "_".
-QString pageFileName(const QWebEngineDownloadRequest *download)
-{
-    constexpr qsizetype kMaxTitleLength = 120;
-    QString title = download->page() ? download->page()->title() : QString();
-    title.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
-    title = title.left(kMaxTitleLength).trimmed();
-    if (title.isEmpty() || title.startsWith(QLatin1Char('.')))
-        title = QFileInfo(download->downloadFileName()).completeBaseName();
-    if (title.isEmpty())
-        title = QStringLiteral("page");
-    return title + QStringLiteral(".html");
-}
-
 } // namespace
 
 WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage name: off the record
@@ -98,7 +83,7 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     m_downloadFolderMissing = !QFileInfo(downloads).isDir();
     QString name = download->downloadFileName();
     if (wholePage) {
-        name = pageFileName(download);
+        name = pageFileName(download->page() ? download->page()->title() : QString(), download->downloadFileName());
         download->setSavePageFormat(QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
     }
     const QString suggested = QDir(saveStartFolder()).filePath(QFileInfo(name).fileName());
