@@ -46,11 +46,12 @@ const QByteArray kLandedPage = R"(<!doctype html><html><body>landed<script>
 addEventListener('load', () => setTimeout(() => fetch('/moved/after?landed'), 500));
 </script></body></html>)";
 
-const QByteArray kPlainPage = "<!doctype html><html><body>plain</body></html>";
-
-// Never quiet: it reloads itself as it loads.
+// Never quiet: they reload themselves, a moment after loading or as they load.
 const QByteArray kReloadingPage = R"(<!doctype html><html><body>again<script>
 setTimeout(() => location.reload(), 200);
+</script></body></html>)";
+const QByteArray kReloadingAsItLoadsPage = R"(<!doctype html><html><body>again<script>
+location.reload();
 </script></body></html>)";
 // Never loaded: one of its pictures never comes.
 const QByteArray kEndlessPage = R"(<!doctype html><html><body>waiting<img src="/endless/never">
@@ -79,8 +80,8 @@ private slots:
         m_server.setResponse("/moved/start", {200, "text/html", kRedirectingPage});
         m_server.setResponse("/moved/landed", {200, "text/html", kLandedPage});
         m_server.setResponse("/moved/after", {200, "text/plain", "after"});
-        m_server.setResponse("/plain", {200, "text/html", kPlainPage});
         m_server.setResponse("/again", {200, "text/html", kReloadingPage});
+        m_server.setResponse("/at-once", {200, "text/html", kReloadingAsItLoadsPage});
         m_server.setResponse("/endless/page", {200, "text/html", kEndlessPage});
         m_server.setResponse("/endless/tick", {204, "image/gif", {}});
         m_server.setFault("/endless/never", Fault::NeverAnswer);
@@ -118,12 +119,13 @@ private slots:
         QCOMPARE(targets(), expected);
     }
 
-    // A frozen view whose page process dies loads its page again on its own, its tab still hidden.
+    // A frozen view whose page process dies loads its page again on its own, its tab still hidden,
+    // and the page finishes its work.
     void frozenViewReloadsAfterItsRendererDies()
     {
         BrowserView *view = hiddenView("搜狐");
         QVERIFY(view);
-        view->setAddress("http://www.sogou.com/plain");
+        view->setAddress("http://www.sogou.com/late/results");
         QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && isFrozen(view), kLoadTimeout);
         const qint64 process = view->page()->renderProcessPid();
         QVERIFY(process > 0);
@@ -131,7 +133,9 @@ private slots:
         QSignalSpy gone(view->page(), &QWebEnginePage::renderProcessTerminated);
         QCOMPARE(::kill(pid_t(process), SIGKILL), 0);
         QVERIFY(gone.wait(kLoadTimeout));
-        QTRY_VERIFY2_WITH_TIMEOUT(targets().contains("/plain"), targets().join('\n').constData(), 15000);
+        const QByteArrayList expected{"/late/results", "/late/list?1", "/late/picture?3"};
+        QTRY_VERIFY2_WITH_TIMEOUT(targets().size() >= expected.size(), targets().join('\n').constData(), 15000);
+        QCOMPARE(targets(), expected);
         QVERIFY(!view->isVisible());
         // And sleeps again once it has loaded.
         QTRY_VERIFY_WITH_TIMEOUT(isFrozen(view), kFrozenWhenQuietWithinMs);
@@ -142,6 +146,7 @@ private slots:
     {
         const QList<std::pair<const char *, QByteArray>> pages{
             {"Tom", "http://search.tom.com/again"},         // reloads itself in a loop
+            {"一搜", "http://www.yeeyoo.com/at-once"},      // reloads itself as it loads
             {"中搜", "http://p.zhongsou.com/endless/page"}, // loads without end
         };
         QList<BrowserView *> views;
@@ -155,19 +160,33 @@ private slots:
         }
         // Busy meanwhile, not asleep before its time.
         QTest::qWait(5000);
+        QByteArrayList asleepEarly;
+        QByteArrayList idle;
         for (qsizetype index = 0; index < views.size(); ++index) {
-            QVERIFY2(!isFrozen(views[index]), pages[index].second.constData());
-            QVERIFY2(requestsTo(pages[index].second) >= 3, pages[index].second.constData());
+            if (isFrozen(views[index]))
+                asleepEarly.append(pages[index].second);
+            if (requestsTo(pages[index].second) < 3)
+                idle.append(pages[index].second);
         }
-        for (qsizetype index = 0; index < views.size(); ++index)
-            QTRY_VERIFY2_WITH_TIMEOUT(isFrozen(views[index]), pages[index].second.constData(),
-                                      qMax<qint64>(0, kFrozenAnywayWithinMs - given.elapsed()));
+        QCOMPARE(asleepEarly, QByteArrayList());
+        QCOMPARE(idle, QByteArrayList());
+        const auto awake = [&] {
+            QByteArrayList list;
+            for (qsizetype index = 0; index < views.size(); ++index)
+                if (!isFrozen(views[index]))
+                    list.append(pages[index].second);
+            return list;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(awake(), QByteArrayList(), qMax<qint64>(0, kFrozenAnywayWithinMs - given.elapsed()));
         // Once frozen, its page asks for nothing more: it runs no script.
         QTest::qWait(500);
         m_server.clearRequests();
         QTest::qWait(2000);
-        for (qsizetype index = 0; index < views.size(); ++index)
-            QVERIFY2(requestsTo(pages[index].second) == 0, pages[index].second.constData());
+        QByteArrayList asking;
+        for (const auto &page : pages)
+            if (requestsTo(page.second) > 0)
+                asking.append(page.second);
+        QCOMPARE(asking, QByteArrayList());
     }
 
 private:

@@ -18,8 +18,10 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -88,13 +90,23 @@ private slots:
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
         m_server.setResponse("/cut.txt", {200, "text/plain", kDownloadBody, attachment});
         m_server.setFault("/cut.txt", Fault::CutShort);
-        WebProfile::setSaveLocationPrompt([this](const QString &, bool) { return m_choice; });
+        // A choice that is a folder takes the suggested name.
+        WebProfile::setSaveLocationPrompt([this](const QString &suggested, bool) {
+            m_suggested = suggested;
+            return m_choice.endsWith(u'/') ? m_choice + QFileInfo(suggested).fileName() : m_choice;
+        });
         m_window = &startUp(m_application);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_view = browserView(m_window->control("百度"));
         QVERIFY(m_view);
         qobject_cast<TabControl *>(m_window->control("选择夹1"))->setCurrentIndex(0);
         QVERIFY(m_folder.isValid());
+        // Run on file systems that report no room left: see that they do.
+        if (qEnvironmentVariableIsSet("TARNIVO_TEST_NO_SPACE")) {
+            const QStorageInfo storage(m_folder.path());
+            QVERIFY(storage.isValid());
+            QCOMPARE(storage.bytesAvailable(), 0);
+        }
     }
 
     void cleanupTestCase() { WebProfile::setSaveLocationPrompt({}); }
@@ -185,6 +197,63 @@ private slots:
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // The suggested name of a page is its title, cut where the file system's 255 bytes of a name end,
+    // between two characters, never inside one; and the page saves under it.
+    void suggestedNameFitsTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("short title") << u"搜索结果 第一页"_s;
+        QTest::newRow("85 Chinese characters") << QString(85, u'猫');
+        QTest::newRow("200 Chinese characters") << QString(200, u'页');
+        QTest::newRow("250 letters") << QString(250, u'a');
+        QTest::newRow("300 letters") << QString(300, u'a');
+        QTest::newRow("emoji at the cut") << u"a"_s + u"😀"_s.repeated(70);
+        QTest::newRow("marks on letters") << u"e\u0301"_s.repeated(100);
+    }
+
+    void suggestedNameFitsTheFileSystem()
+    {
+        QFETCH(QString, title);
+        const QByteArray page = "/titled/" + QByteArray(QTest::currentDataTag()).toPercentEncoding();
+        m_server.setResponse(page,
+                             {200, "text/html; charset=utf-8",
+                              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toUtf8()
+                                  + "</title></head><body><p>titled words</p></body></html>"});
+        const QString folder = QDir(m_folder.path()).filePath(u"titled"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+        m_window->services().setTextProperty("百度", Property::Address,
+                                             "http://127.0.0.1:" + QByteArray::number(m_server.port()) + page);
+        QVERIFY(loaded.wait(kLoadTimeout));
+        QCOMPARE(m_view->title(), title);
+        m_choice = folder + u'/';
+        m_suggested.clear();
+        m_window->menuItem("文件", "保存当前页")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_suggested.isEmpty(), kLoadTimeout);
+
+        const QString name = QFileInfo(m_suggested).fileName();
+        QVERIFY2(QFile::encodeName(name).size() <= 255, qPrintable(name));
+        QVERIFY2(name.endsWith(u".html"), qPrintable(name));
+        const QString kept = name.chopped(5);
+        QVERIFY2(!kept.isEmpty() && title.startsWith(kept), qPrintable(name));
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
+        characters.setPosition(kept.size());
+        QVERIFY2(characters.isAtBoundary(), qPrintable(name));
+        if (kept.size() < title.size()) {
+            // As much of the title as fits.
+            const qsizetype next = characters.toNextBoundary();
+            QVERIFY2(QFile::encodeName(title.left(next) + u".html"_s).size() > 255, qPrintable(name));
+        }
+        const QString path = QDir(folder).filePath(name);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, kLoadTimeout);
+        QTest::qWait(500);
+        QVERIFY(!shownMessage());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("titled words"));
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+
 private:
     Application &m_application;
     ReservedPort &m_port;
@@ -193,6 +262,7 @@ private:
     FormWindow *m_window = nullptr;
     BrowserView *m_view = nullptr;
     QString m_choice;
+    QString m_suggested; // the path the last save suggested
 };
 
 int main(int argc, char **argv)

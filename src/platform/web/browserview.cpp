@@ -57,7 +57,10 @@ BrowserView::BrowserView(ProfileSource profile, QWidget *parent) : QWebEngineVie
     });
     m_freezeAnywayTimer.setSingleShot(true);
     m_freezeAnywayTimer.setInterval(kFreezeAnywayAfterMs);
-    connect(&m_freezeAnywayTimer, &QTimer::timeout, this, &BrowserView::freezeIfHidden);
+    connect(&m_freezeAnywayTimer, &QTimer::timeout, this, [this] {
+        m_overdue = true;
+        freezeIfHidden();
+    });
 }
 
 void BrowserView::ensurePage()
@@ -91,9 +94,7 @@ void BrowserView::freezeIfHidden()
 {
     if (!m_hasPage || isVisible() || page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
         return;
-    const bool done = m_loaded && m_quiet;
-    const bool overdue = m_givenAddress.isValid() && m_givenAddress.hasExpired(kFreezeAnywayAfterMs);
-    if (done || overdue)
+    if ((m_loaded && m_quiet) || m_overdue)
         page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
 }
 
@@ -117,7 +118,7 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
         if (m_address.isEmpty())
             return;
         thaw();
-        m_givenAddress.start();
+        m_overdue = false;
         m_freezeAnywayTimer.start();
         noteActivity();
         setUrl(m_address);
@@ -146,7 +147,7 @@ void BrowserView::setAddress(const Text &address)
     m_reloadedAfterLoss = false;
     if (hadAddress)
         watchForHungRenderer();
-    m_givenAddress.start();
+    m_overdue = false;
     m_freezeAnywayTimer.start();
     noteActivity();
     setUrl(m_address);

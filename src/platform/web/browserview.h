@@ -17,7 +17,6 @@
 #include "platform/controls/webmodule.h"
 #include "runtime/text.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -62,7 +61,7 @@ private:
     bool m_quiet = false;  // the page has asked for nothing for a while
     QTimer m_quietTimer;
     QTimer m_freezeAnywayTimer;
-    QElapsedTimer m_givenAddress; // since the view was given its last address
+    bool m_overdue = false; // half a minute has passed since the view was given its address
     bool m_reloadedAfterLoss = false;
     quint64 m_probe = 0; // the latest question to the page's process
     bool m_probeOutstanding = false;

@@ -6,9 +6,13 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QTextBoundaryFinder>
 
 #include <climits>
+
+#include <unistd.h>
 
 namespace tarnivo {
 
@@ -77,6 +81,51 @@ QString saveProblem(const QString &path)
     if (target.exists() ? !target.isWritable() : !folder.isWritable())
         return QStringLiteral("没有写入权限");
     return {};
+}
+
+namespace {
+
+// Whether a saved page ends as it began: the engine writes out the whole document, so a complete
+// save ends with the end tag of the element it opened first.
+bool endsItsDocument(QFile &file)
+{
+    constexpr qint64 kEndsBytes = 4096;
+    // Comments and the doctype come before it; the engine starts with a comment of the address.
+    static const QRegularExpression comments(QStringLiteral("<!--.*?-->"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression firstElement(QStringLiteral("<([A-Za-z][A-Za-z0-9:-]*)"));
+    const QString head = QString::fromLatin1(file.read(kEndsBytes)).remove(comments);
+    const QRegularExpressionMatch first = firstElement.match(head);
+    if (!first.hasMatch())
+        return false;
+    const QByteArray endTag = "</" + first.captured(1).toLatin1().toLower() + '>';
+    file.seek(qMax<qint64>(0, file.size() - kEndsBytes));
+    return file.read(kEndsBytes).trimmed().toLower().endsWith(endTag);
+}
+
+} // namespace
+
+QString savedFileProblem(const QString &path, qint64 bytesWritten)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("文件没有写成");
+    const bool cut = bytesWritten >= 0 ? file.size() < bytesWritten : !endsItsDocument(file);
+    if (!cut)
+        return {};
+    // The engine did not say why; a file system with no room left is the likely one.
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    const bool full = storage.isValid() && storage.bytesAvailable() < qMax<qint64>(storage.blockSize(), 4096);
+    return interruptReasonText(full ? QWebEngineDownloadRequest::FileNoSpace : QWebEngineDownloadRequest::FileFailed);
+}
+
+bool folderTakesWrites(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tarnivo-XXXXXX")));
+    if (!probe.open())
+        return false;
+    const QByteArray block(4096, '\0');
+    return probe.write(block) == block.size() && probe.flush() && ::fsync(probe.handle()) == 0;
 }
 
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason)

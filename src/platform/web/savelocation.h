@@ -31,6 +31,14 @@ QString pageFileName(const QString &title, const QString &fallback);
 // Why a file cannot be written at `path` (in Chinese), or empty when nothing stands in the way.
 QString saveProblem(const QString &path);
 
+// Why the file a save the web engine calls complete is not the saved file (in Chinese), or empty
+// when it is: missing, fewer bytes than the engine wrote (`bytesWritten`), or, for a page (-1:
+// the engine does not count its bytes), a document that stops before its end.
+QString savedFileProblem(const QString &path, qint64 bytesWritten);
+
+// Whether a file written into `folder` keeps what is written, tried with a small file of its own.
+bool folderTakesWrites(const QString &folder);
+
 // The reason the web engine gives for breaking a save off, in Chinese.
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason);
 

@@ -19,6 +19,7 @@ namespace tarnivo {
 namespace {
 
 constexpr int kSaveWatchIntervalMs = 1000;
+constexpr int kStalledAfterTicks = 3;
 
 WebProfile::SaveLocationPrompt &savePrompt()
 {
@@ -107,40 +108,56 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     const QFileInfo target(path);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
-    // A save the web engine breaks off is told; one that ends without its file too.
+    // A complete page keeps its pictures and styles in a folder beside it, made by the save.
+    const QString filesFolder = target.dir().filePath(target.completeBaseName() + QStringLiteral("_files"));
+    const bool filesFolderMade = !QFileInfo::exists(filesFolder);
+    // A save is told as failed only on what is known of that save: the engine broke it off, or
+    // what it left on disk is not what it says it wrote.
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
-            [this, download, parent, path, wholePage](auto state) {
+            [this, download, parent, path, wholePage, filesFolder, filesFolderMade](auto state) {
                 if (m_closing)
                     return;
-                if (state == QWebEngineDownloadRequest::DownloadInterrupted) {
-                    showSaveFailure(parent, path, interruptReasonText(download->interruptReason()));
+                QString reason;
+                if (state == QWebEngineDownloadRequest::DownloadInterrupted
+                    || state == QWebEngineDownloadRequest::DownloadCancelled) {
+                    const auto why = download->interruptReason();
+                    reason = interruptReasonText(
+                        why == QWebEngineDownloadRequest::NoReason ? QWebEngineDownloadRequest::UserCanceled : why);
                 } else if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-                    if (!QFileInfo::exists(path)) {
-                        showSaveFailure(parent, path, QStringLiteral("文件没有写成"));
-                    } else if (wholePage && diskFullAt(path)) {
-                        // The web engine calls a page save done when the disk filled up under it; the
-                        // file is cut short, and goes rather than pass for the page.
+                    // A page save counts the files it wrote, not their bytes.
+                    reason = savedFileProblem(path, wholePage ? -1 : download->receivedBytes());
+                    if (!reason.isEmpty())
                         QFile::remove(path);
-                        showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
-                    }
                 }
+                if (reason.isEmpty())
+                    return;
+                if (wholePage && filesFolderMade)
+                    QDir(filesFolder).removeRecursively();
+                showSaveFailure(parent, path, reason);
             });
-    // Nor does it tell of a page save that stalls on a full disk: the file is cut short, and
-    // the save is ended rather than left to pass for the page.
+    // The engine does not tell of a page save that stalls because its writes fail: a save whose
+    // file has stopped growing is ended only once a write beside it fails too.
     if (wholePage) {
         auto *watch = new QTimer(download);
-        connect(watch, &QTimer::timeout, this, [this, download, parent, path, watch] {
-            if (m_closing || download->isFinished()) {
-                watch->stop();
-                return;
-            }
-            if (!diskFullAt(path))
-                return;
-            watch->stop();
-            download->cancel();
-            QFile::remove(path);
-            showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
-        });
+        connect(watch, &QTimer::timeout, this,
+                [this, download, parent, path, watch, filesFolder, filesFolderMade, lastSize = qint64(-1),
+                 stillTicks = 0]() mutable {
+                    if (m_closing || download->isFinished()) {
+                        watch->stop();
+                        return;
+                    }
+                    const qint64 size = QFileInfo(path).size();
+                    stillTicks = size == lastSize ? stillTicks + 1 : 0;
+                    lastSize = size;
+                    if (stillTicks < kStalledAfterTicks || folderTakesWrites(QFileInfo(path).absolutePath()))
+                        return;
+                    watch->stop();
+                    download->cancel();
+                    QFile::remove(path);
+                    if (filesFolderMade)
+                        QDir(filesFolder).removeRecursively();
+                    showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
+                });
         watch->start(kSaveWatchIntervalMs);
     }
     download->accept();
