@@ -37,6 +37,9 @@ constexpr int kLoadTimeout = 30000;
 // Larger than the small file system the disk-full case saves to.
 const QByteArray kPageBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>page</title></head><body><p>"
     + QByteArray("saved words ").repeated(40000) + "</p></body></html>";
+// The same with a picture, which a complete page keeps in a folder of its own beside it.
+const QByteArray kPicturedPageBody = QByteArray(kPageBody).replace("<p>", "<p><img src=\"/dot.gif\">");
+const QByteArray kDotGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 const QByteArray kDownloadBody = QByteArray("numbers of the quarter\n").repeated(40000);
 
 QMessageBox *shownMessage()
@@ -85,6 +88,8 @@ private slots:
         QVERIFY(m_server.listen(m_port));
         m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
         m_server.setResponse("/page.html", {200, "text/html; charset=utf-8", kPageBody});
+        m_server.setResponse("/pictured.html", {200, "text/html; charset=utf-8", kPicturedPageBody});
+        m_server.setResponse("/dot.gif", {200, "image/gif", kDotGif});
         const QList<std::pair<QByteArray, QByteArray>> attachment{
             {"Content-Disposition", R"(attachment; filename="numbers.txt")"}};
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
@@ -118,6 +123,7 @@ private slots:
         QTest::addColumn<bool>("download");   // a download rather than the page
         QTest::addColumn<QString>("reason");  // empty: saved, and nothing shown
         QTest::newRow("saved") << u"ok/page.html"_s << u"folder"_s << false << QString();
+        QTest::newRow("saved with a picture") << u"ok/pictured.html"_s << u"folder"_s << false << QString();
         QTest::newRow("download saved") << u"ok/numbers.txt"_s << u"folder"_s << true << QString();
         QTest::newRow("folder not writable") << u"locked/page.html"_s << u"read-only"_s << false << u"没有写入权限"_s;
         QTest::newRow("folder missing") << u"missing/page.html"_s << QString() << false << u"文件夹不存在"_s;
@@ -125,6 +131,8 @@ private slots:
                                        << u"文件名太长"_s;
         QTest::newRow("name of a folder") << u"ok/taken"_s << u"folder"_s << false << u"已有同名的文件夹"_s;
         QTest::newRow("disk full") << u"small/page.html"_s << u"small"_s << false << u"磁盘空间不足"_s;
+        QTest::newRow("disk full, page with a picture")
+            << u"small/pictured.html"_s << u"small"_s << false << u"磁盘空间不足"_s;
         QTest::newRow("download disk full") << u"small/numbers.txt"_s << u"small"_s << true << u"磁盘空间不足"_s;
         QTest::newRow("download cut short") << u"ok/cut.txt"_s << u"folder"_s << true << u"网络连接中断，下载未完成"_s;
     }
@@ -159,8 +167,13 @@ private slots:
         QVERIFY(!shownMessage());
 
         m_choice = path;
-        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port())
-            + (download ? (place.endsWith(u"cut.txt") ? "/cut.txt" : "/numbers.txt") : "/page.html");
+        // The file's name says what is served.
+        const QString name = QFileInfo(place).fileName();
+        const QString served = QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"pictured.html"_s}.contains(name)
+            ? name
+            : u"page.html"_s;
+        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + '/' + served.toLatin1();
+        const QString pageFiles = folder + u'/' + QFileInfo(path).completeBaseName() + u"_files"_s;
         if (download) {
             m_window->services().setTextProperty("百度", Property::Address, address);
         } else {
@@ -179,6 +192,11 @@ private slots:
             QTest::qWait(1000);
             QVERIFY(!shownMessage());
             QVERIFY(QFile::remove(path));
+            if (served == u"pictured.html") {
+                QVERIFY(QFileInfo(pageFiles).isDir());
+                QVERIFY(!QDir(pageFiles).isEmpty());
+            }
+            QDir(pageFiles).removeRecursively();
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(shownMessage(), kLoadTimeout);
             QMessageBox *box = shownMessage();
@@ -192,6 +210,8 @@ private slots:
             // Nothing by that name was left as if saved, a while later too.
             QTest::qWait(500);
             QVERIFY(!QFileInfo(path).isFile());
+            // Nor the page's folder of files.
+            QVERIFY(!QFileInfo::exists(pageFiles));
         }
         if (prepare == u"read-only" && geteuid() != 0)
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -3,6 +3,7 @@
 #include "platform/web/savelocation.h"
 #include "startup/chinesetranslations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -111,37 +112,42 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     // A complete page keeps its pictures and styles in a folder beside it, made by the save.
     const QString filesFolder = target.dir().filePath(target.completeBaseName() + QStringLiteral("_files"));
     const bool filesFolderMade = !QFileInfo::exists(filesFolder);
+    const QDateTime fileBefore = target.lastModified();
+    // Told once; what the failed save wrote goes, a page with its folder, and a file it never
+    // touched stays.
+    const auto fail = [this, download, parent, path, wholePage, filesFolder, filesFolderMade,
+                       fileBefore](const QString &reason) {
+        disconnect(download, nullptr, this, nullptr);
+        if (QFileInfo(path).lastModified() != fileBefore)
+            QFile::remove(path);
+        if (wholePage && filesFolderMade)
+            QDir(filesFolder).removeRecursively();
+        showSaveFailure(parent, path, reason);
+    };
     // A save is told as failed only on what is known of that save: the engine broke it off, or
     // what it left on disk is not what it says it wrote.
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
-            [this, download, parent, path, wholePage, filesFolder, filesFolderMade](auto state) {
+            [this, download, path, wholePage, fail](auto state) {
                 if (m_closing)
                     return;
-                QString reason;
                 if (state == QWebEngineDownloadRequest::DownloadInterrupted
                     || state == QWebEngineDownloadRequest::DownloadCancelled) {
                     const auto why = download->interruptReason();
-                    reason = interruptReasonText(
-                        why == QWebEngineDownloadRequest::NoReason ? QWebEngineDownloadRequest::UserCanceled : why);
+                    fail(interruptReasonText(
+                        why == QWebEngineDownloadRequest::NoReason ? QWebEngineDownloadRequest::UserCanceled : why));
                 } else if (state == QWebEngineDownloadRequest::DownloadCompleted) {
                     // A page save counts the files it wrote, not their bytes.
-                    reason = savedFileProblem(path, wholePage ? -1 : download->receivedBytes());
-                    if (!reason.isEmpty())
-                        QFile::remove(path);
+                    if (const QString problem = savedFileProblem(path, wholePage ? -1 : download->receivedBytes());
+                        !problem.isEmpty())
+                        fail(problem);
                 }
-                if (reason.isEmpty())
-                    return;
-                if (wholePage && filesFolderMade)
-                    QDir(filesFolder).removeRecursively();
-                showSaveFailure(parent, path, reason);
             });
     // The engine does not tell of a page save that stalls because its writes fail: a save whose
     // file has stopped growing is ended only once a write beside it fails too.
     if (wholePage) {
         auto *watch = new QTimer(download);
         connect(watch, &QTimer::timeout, this,
-                [this, download, parent, path, watch, filesFolder, filesFolderMade, lastSize = qint64(-1),
-                 stillTicks = 0]() mutable {
+                [this, download, path, watch, fail, lastSize = qint64(-1), stillTicks = 0]() mutable {
                     if (m_closing || download->isFinished()) {
                         watch->stop();
                         return;
@@ -152,11 +158,9 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
                     if (stillTicks < kStalledAfterTicks || folderTakesWrites(QFileInfo(path).absolutePath()))
                         return;
                     watch->stop();
+                    disconnect(download, nullptr, this, nullptr);
                     download->cancel();
-                    QFile::remove(path);
-                    if (filesFolderMade)
-                        QDir(filesFolder).removeRecursively();
-                    showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
+                    fail(interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
                 });
         watch->start(kSaveWatchIntervalMs);
     }
