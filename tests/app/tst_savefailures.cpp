@@ -1,7 +1,9 @@
 // Saving tells the truth: a save that cannot be done, or that breaks off, shows a message box
-// naming the file and the reason, in Chinese, and leaves no file by that name; a save that works
-// shows nothing. The page comes from a local recording server; the place is chosen through the
-// save-dialog seam. HOME is a temporary folder.
+// naming the file and the reason, in Chinese, and leaves no file by that name (nor a page's folder
+// of files); a save that works shows nothing, also where the file system reports no room left
+// (run so with TARNIVO_TEST_NO_SPACE and the shim that says so preloaded). The page comes from a
+// local recording server; the place is chosen through the save-dialog seam. HOME is a temporary
+// folder.
 
 #include "recordinghttpserver.h"
 
@@ -90,6 +92,7 @@ private slots:
         m_server.setResponse("/page.html", {200, "text/html; charset=utf-8", kPageBody});
         m_server.setResponse("/pictured.html", {200, "text/html; charset=utf-8", kPicturedPageBody});
         m_server.setResponse("/dot.gif", {200, "image/gif", kDotGif});
+        m_server.setResponse("/notes.txt", {200, "text/plain; charset=utf-8", kPageBody});
         const QList<std::pair<QByteArray, QByteArray>> attachment{
             {"Content-Disposition", R"(attachment; filename="numbers.txt")"}};
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
@@ -124,6 +127,7 @@ private slots:
         QTest::addColumn<QString>("reason");  // empty: saved, and nothing shown
         QTest::newRow("saved") << u"ok/page.html"_s << u"folder"_s << false << QString();
         QTest::newRow("saved with a picture") << u"ok/pictured.html"_s << u"folder"_s << false << QString();
+        QTest::newRow("saved, a text page") << u"ok/notes.txt"_s << u"folder"_s << false << QString();
         QTest::newRow("download saved") << u"ok/numbers.txt"_s << u"folder"_s << true << QString();
         QTest::newRow("folder not writable") << u"locked/page.html"_s << u"read-only"_s << false << u"没有写入权限"_s;
         QTest::newRow("folder missing") << u"missing/page.html"_s << QString() << false << u"文件夹不存在"_s;
@@ -169,7 +173,8 @@ private slots:
         m_choice = path;
         // The file's name says what is served.
         const QString name = QFileInfo(place).fileName();
-        const QString served = QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"pictured.html"_s}.contains(name)
+        const QString served = QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"notes.txt"_s, u"pictured.html"_s}.contains(
+                                   name)
             ? name
             : u"page.html"_s;
         const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + '/' + served.toLatin1();

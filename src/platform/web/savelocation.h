@@ -1,8 +1,9 @@
 #pragma once
 // Where a page or a download is saved, and how a save that failed is told. The save dialog
 // starts in a folder that exists, with an absolute name; a place that cannot be written is told
-// before anything is started; a save the web engine breaks off is told with the file and the
-// reason. A save that worked says nothing.
+// before anything is started; a save the web engine breaks off, or whose file is not what the
+// engine wrote, is told with the file and the reason. A save that worked says nothing, whatever
+// the file system says of its free space.
 //
 // File dialogs keep their history (last folder, sidebar) in the user's QtProject.conf. The
 // program keeps nothing between runs, so while one of its dialogs is open that history goes to
