@@ -122,6 +122,29 @@ private slots:
         QCOMPARE(tarnivo::interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason(reason)), text);
     }
 
+    // What a page's title cannot give a file name: the window test has the long titles.
+    void pageNameFromItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fallback"); // the engine's own name
+        QTest::addColumn<QString>("name");
+        QTest::newRow("title") << u"搜索结果"_s << u"so.mhtml"_s << u"搜索结果.html"_s;
+        QTest::newRow("what a name cannot hold")
+            << u"a/b\\c:d*e?f\"g<h>i|j\tk"_s << QString() << u"a_b_c_d_e_f_g_h_i_j_k.html"_s;
+        QTest::newRow("spaces about it") << u"  猫  "_s << QString() << u"猫.html"_s;
+        QTest::newRow("no title") << QString() << u"so.mhtml"_s << u"so.html"_s;
+        QTest::newRow("hidden-file title") << u".profile"_s << u"so.mhtml"_s << u"so.html"_s;
+        QTest::newRow("nothing at all") << QString() << QString() << u"page.html"_s;
+    }
+
+    void pageNameFromItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, fallback);
+        QFETCH(QString, name);
+        QCOMPARE(tarnivo::pageFileName(title, fallback), name);
+    }
+
     // A save the engine calls complete is judged by the file it left, never by the free space.
     void completedSaveJudgedByItsFile_data()
     {
