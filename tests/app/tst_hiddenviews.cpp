@@ -1,6 +1,7 @@
-// Views whose tab is not showing sleep once their page has loaded: their timers do not run, and
-// when their tab shows again they carry on where they were, without a request sent again. Seen
-// on the wire: every fixture page counts the ticks of a 100 ms timer (the first as it loads) and asks the server for
+// Views whose tab is not showing sleep: these pages, which tick without end, half a minute after
+// they were given their address. Asleep, their timers do not run, and when their tab shows again
+// they carry on where they were, without a request sent again. Seen on the wire: every fixture
+// page counts the ticks of a 100 ms timer (the first as it loads) and asks the server for
 // "/tick?N&PATH" at each one, so a page that ticks while hidden, or that was loaded anew, shows.
 
 #include "guitestmain.h"
@@ -69,7 +70,10 @@ private slots:
         QTest::mouseClick(searchAll, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(pageRequests().size() >= pages.size(), kLoadTimeout);
         QCOMPARE(pageRequests().size(), pages.size());
-        QTRY_VERIFY_WITH_TIMEOUT(hiddenViewsAsleep(), kLoadTimeout);
+        // Never quiet, they sleep only when their half minute is up.
+        QTRY_VERIFY_WITH_TIMEOUT(hiddenViewsAsleep(), kLoadTimeout + 10000);
+        // The page's process hears of it a moment later: ticks sent meanwhile are not the sleeper's.
+        QTest::qWait(500);
     }
 
     void hiddenViewsDoNotTick()

@@ -71,6 +71,19 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), m_queryBox);
     }
 
+    // Checked first of all: at start the query box holds the focus with its preset text all
+    // selected, so what the user types first replaces it.
+    void typingAtStartReplacesThePreset()
+    {
+        QCOMPARE(QApplication::focusWidget(), m_queryBox);
+        const QString preset = m_queryBox->text();
+        QVERIFY(!preset.isEmpty());
+        QCOMPARE(m_queryBox->selectedText(), preset);
+        QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, u"猫"_s, Qt::NoModifier);
+        QCOMPARE(m_queryBox->text(), u"猫"_s);
+        m_queryBox->setText(preset);
+    }
+
     // Checked before any other case gives the focus away. The advert view gets its page once the
     // window has painted; the focus stays where it was put.
     void queryBoxHoldsTheFocusAtStart()

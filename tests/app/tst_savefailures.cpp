@@ -1,7 +1,9 @@
 // Saving tells the truth: a save that cannot be done, or that breaks off, shows a message box
-// naming the file and the reason, in Chinese, and leaves no file by that name; a save that works
-// shows nothing. The page comes from a local recording server; the place is chosen through the
-// save-dialog seam. HOME is a temporary folder.
+// naming the file and the reason, in Chinese, and leaves no file by that name (nor a page's folder
+// of files); a save that works shows nothing, also where the file system reports no room left
+// (run so with TARNIVO_TEST_NO_SPACE and the shim that says so preloaded). The page comes from a
+// local recording server; the place is chosen through the save-dialog seam. HOME is a temporary
+// folder.
 
 #include "recordinghttpserver.h"
 
@@ -18,8 +20,10 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -35,6 +39,9 @@ constexpr int kLoadTimeout = 30000;
 // Larger than the small file system the disk-full case saves to.
 const QByteArray kPageBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>page</title></head><body><p>"
     + QByteArray("saved words ").repeated(40000) + "</p></body></html>";
+// The same with a picture, which a complete page keeps in a folder of its own beside it.
+const QByteArray kPicturedPageBody = QByteArray(kPageBody).replace("<p>", "<p><img src=\"/dot.gif\">");
+const QByteArray kDotGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 const QByteArray kDownloadBody = QByteArray("numbers of the quarter\n").repeated(40000);
 
 QMessageBox *shownMessage()
@@ -83,18 +90,31 @@ private slots:
         QVERIFY(m_server.listen(m_port));
         m_server.setResponse("/favicon.ico", {404, "text/plain", {}});
         m_server.setResponse("/page.html", {200, "text/html; charset=utf-8", kPageBody});
+        m_server.setResponse("/pictured.html", {200, "text/html; charset=utf-8", kPicturedPageBody});
+        m_server.setResponse("/dot.gif", {200, "image/gif", kDotGif});
+        m_server.setResponse("/notes.txt", {200, "text/plain; charset=utf-8", kPageBody});
         const QList<std::pair<QByteArray, QByteArray>> attachment{
             {"Content-Disposition", R"(attachment; filename="numbers.txt")"}};
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
         m_server.setResponse("/cut.txt", {200, "text/plain", kDownloadBody, attachment});
         m_server.setFault("/cut.txt", Fault::CutShort);
-        WebProfile::setSaveLocationPrompt([this](const QString &, bool) { return m_choice; });
+        // A choice that is a folder takes the suggested name.
+        WebProfile::setSaveLocationPrompt([this](const QString &suggested, bool) {
+            m_suggested = suggested;
+            return m_choice.endsWith(u'/') ? m_choice + QFileInfo(suggested).fileName() : m_choice;
+        });
         m_window = &startUp(m_application);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_view = browserView(m_window->control("百度"));
         QVERIFY(m_view);
         qobject_cast<TabControl *>(m_window->control("选择夹1"))->setCurrentIndex(0);
         QVERIFY(m_folder.isValid());
+        // Run on file systems that report no room left: see that they do.
+        if (qEnvironmentVariableIsSet("TARNIVO_TEST_NO_SPACE")) {
+            const QStorageInfo storage(m_folder.path());
+            QVERIFY(storage.isValid());
+            QCOMPARE(storage.bytesAvailable(), 0);
+        }
     }
 
     void cleanupTestCase() { WebProfile::setSaveLocationPrompt({}); }
@@ -106,6 +126,8 @@ private slots:
         QTest::addColumn<bool>("download");   // a download rather than the page
         QTest::addColumn<QString>("reason");  // empty: saved, and nothing shown
         QTest::newRow("saved") << u"ok/page.html"_s << u"folder"_s << false << QString();
+        QTest::newRow("saved with a picture") << u"ok/pictured.html"_s << u"folder"_s << false << QString();
+        QTest::newRow("saved, a text page") << u"ok/notes.txt"_s << u"folder"_s << false << QString();
         QTest::newRow("download saved") << u"ok/numbers.txt"_s << u"folder"_s << true << QString();
         QTest::newRow("folder not writable") << u"locked/page.html"_s << u"read-only"_s << false << u"没有写入权限"_s;
         QTest::newRow("folder missing") << u"missing/page.html"_s << QString() << false << u"文件夹不存在"_s;
@@ -113,6 +135,8 @@ private slots:
                                        << u"文件名太长"_s;
         QTest::newRow("name of a folder") << u"ok/taken"_s << u"folder"_s << false << u"已有同名的文件夹"_s;
         QTest::newRow("disk full") << u"small/page.html"_s << u"small"_s << false << u"磁盘空间不足"_s;
+        QTest::newRow("disk full, page with a picture")
+            << u"small/pictured.html"_s << u"small"_s << false << u"磁盘空间不足"_s;
         QTest::newRow("download disk full") << u"small/numbers.txt"_s << u"small"_s << true << u"磁盘空间不足"_s;
         QTest::newRow("download cut short") << u"ok/cut.txt"_s << u"folder"_s << true << u"网络连接中断，下载未完成"_s;
     }
@@ -147,8 +171,14 @@ private slots:
         QVERIFY(!shownMessage());
 
         m_choice = path;
-        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port())
-            + (download ? (place.endsWith(u"cut.txt") ? "/cut.txt" : "/numbers.txt") : "/page.html");
+        // The file's name says what is served.
+        const QString name = QFileInfo(place).fileName();
+        const QString served = QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"notes.txt"_s, u"pictured.html"_s}.contains(
+                                   name)
+            ? name
+            : u"page.html"_s;
+        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + '/' + served.toLatin1();
+        const QString pageFiles = folder + u'/' + QFileInfo(path).completeBaseName() + u"_files"_s;
         if (download) {
             m_window->services().setTextProperty("百度", Property::Address, address);
         } else {
@@ -167,6 +197,11 @@ private slots:
             QTest::qWait(1000);
             QVERIFY(!shownMessage());
             QVERIFY(QFile::remove(path));
+            if (served == u"pictured.html") {
+                QVERIFY(QFileInfo(pageFiles).isDir());
+                QVERIFY(!QDir(pageFiles).isEmpty());
+            }
+            QDir(pageFiles).removeRecursively();
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(shownMessage(), kLoadTimeout);
             QMessageBox *box = shownMessage();
@@ -180,9 +215,68 @@ private slots:
             // Nothing by that name was left as if saved, a while later too.
             QTest::qWait(500);
             QVERIFY(!QFileInfo(path).isFile());
+            // Nor the page's folder of files.
+            QVERIFY(!QFileInfo::exists(pageFiles));
         }
         if (prepare == u"read-only" && geteuid() != 0)
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The suggested name of a page is its title, cut where the file system's 255 bytes of a name end,
+    // between two characters, never inside one; and the page saves under it.
+    void suggestedNameFitsTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("short title") << u"搜索结果 第一页"_s;
+        QTest::newRow("85 Chinese characters") << QString(85, u'猫');
+        QTest::newRow("200 Chinese characters") << QString(200, u'页');
+        QTest::newRow("250 letters") << QString(250, u'a');
+        QTest::newRow("300 letters") << QString(300, u'a');
+        QTest::newRow("emoji at the cut") << u"a"_s + u"😀"_s.repeated(70);
+        QTest::newRow("marks on letters") << u"e\u0301"_s.repeated(100);
+    }
+
+    void suggestedNameFitsTheFileSystem()
+    {
+        QFETCH(QString, title);
+        const QByteArray page = "/titled/" + QByteArray(QTest::currentDataTag()).toPercentEncoding();
+        m_server.setResponse(page,
+                             {200, "text/html; charset=utf-8",
+                              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toUtf8()
+                                  + "</title></head><body><p>titled words</p></body></html>"});
+        const QString folder = QDir(m_folder.path()).filePath(u"titled"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+        m_window->services().setTextProperty("百度", Property::Address,
+                                             "http://127.0.0.1:" + QByteArray::number(m_server.port()) + page);
+        QVERIFY(loaded.wait(kLoadTimeout));
+        QCOMPARE(m_view->title(), title);
+        m_choice = folder + u'/';
+        m_suggested.clear();
+        m_window->menuItem("文件", "保存当前页")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_suggested.isEmpty(), kLoadTimeout);
+
+        const QString name = QFileInfo(m_suggested).fileName();
+        QVERIFY2(QFile::encodeName(name).size() <= 255, qPrintable(name));
+        QVERIFY2(name.endsWith(u".html"), qPrintable(name));
+        const QString kept = name.chopped(5);
+        QVERIFY2(!kept.isEmpty() && title.startsWith(kept), qPrintable(name));
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
+        characters.setPosition(kept.size());
+        QVERIFY2(characters.isAtBoundary(), qPrintable(name));
+        if (kept.size() < title.size()) {
+            // As much of the title as fits.
+            const qsizetype next = characters.toNextBoundary();
+            QVERIFY2(QFile::encodeName(title.left(next) + u".html"_s).size() > 255, qPrintable(name));
+        }
+        const QString path = QDir(folder).filePath(name);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, kLoadTimeout);
+        QTest::qWait(500);
+        QVERIFY(!shownMessage());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("titled words"));
+        QVERIFY(QDir(folder).removeRecursively());
     }
 
 private:
@@ -193,6 +287,7 @@ private:
     FormWindow *m_window = nullptr;
     BrowserView *m_view = nullptr;
     QString m_choice;
+    QString m_suggested; // the path the last save suggested
 };
 
 int main(int argc, char **argv)

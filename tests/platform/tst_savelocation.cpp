@@ -122,6 +122,68 @@ private slots:
         QCOMPARE(tarnivo::interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason(reason)), text);
     }
 
+    // What a page's title cannot give a file name: the window test has the long titles.
+    void pageNameFromItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fallback"); // the engine's own name
+        QTest::addColumn<QString>("name");
+        QTest::newRow("title") << u"搜索结果"_s << u"so.mhtml"_s << u"搜索结果.html"_s;
+        QTest::newRow("what a name cannot hold")
+            << u"a/b\\c:d*e?f\"g<h>i|j\tk"_s << QString() << u"a_b_c_d_e_f_g_h_i_j_k.html"_s;
+        QTest::newRow("spaces about it") << u"  猫  "_s << QString() << u"猫.html"_s;
+        QTest::newRow("no title") << QString() << u"so.mhtml"_s << u"so.html"_s;
+        QTest::newRow("hidden-file title") << u".profile"_s << u"so.mhtml"_s << u"so.html"_s;
+        QTest::newRow("nothing at all") << QString() << QString() << u"page.html"_s;
+    }
+
+    void pageNameFromItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, fallback);
+        QFETCH(QString, name);
+        QCOMPARE(tarnivo::pageFileName(title, fallback), name);
+    }
+
+    // A save the engine calls complete is judged by the file it left, never by the free space.
+    void completedSaveJudgedByItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("written");  // empty: no file
+        QTest::addColumn<qint64>("bytesWritten"); // what the engine says; -1 for a page
+        QTest::addColumn<QString>("problem");
+        const QByteArray page = "<!-- saved from url=(0022)http://example.com/ -->\n<!DOCTYPE html><html><head>"
+                                "<title>t</title></head><body><p>words</p></body></html>";
+        QTest::newRow("page") << page << qint64(-1) << QString();
+        QTest::newRow("page, a line after") << page + "\n" << qint64(-1) << QString();
+        QTest::newRow("page in capitals") << page.toUpper() << qint64(-1) << QString();
+        QTest::newRow("drawing") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><g></g></svg>") << qint64(-1)
+                                 << QString();
+        QTest::newRow("page cut short") << page.left(page.size() - 20) << qint64(-1) << u"写入文件时出错"_s;
+        QTest::newRow("page cut after a tag")
+            << page.left(page.indexOf("</body>")) << qint64(-1) << u"写入文件时出错"_s;
+        QTest::newRow("empty page") << QByteArray(" ") << qint64(-1) << u"写入文件时出错"_s;
+        QTest::newRow("no file") << QByteArray() << qint64(-1) << u"文件没有写成"_s;
+        QTest::newRow("download") << QByteArray("numbers") << qint64(7) << QString();
+        QTest::newRow("download cut short") << QByteArray("numb") << qint64(7) << u"写入文件时出错"_s;
+        QTest::newRow("no download") << QByteArray() << qint64(7) << u"文件没有写成"_s;
+    }
+
+    void completedSaveJudgedByItsFile()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(qint64, bytesWritten);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = QDir(folder.path()).filePath(u"saved.html"_s);
+        if (!written.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(written), written.size());
+        }
+        QCOMPARE(tarnivo::savedFileProblem(path, bytesWritten), problem);
+    }
+
 private:
     QTemporaryDir m_root;
 };

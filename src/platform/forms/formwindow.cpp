@@ -142,11 +142,16 @@ void FormWindow::resizeEvent(QResizeEvent *)
 void FormWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Typing goes straight into the window: its first control that takes the focus holds it.
+    // Typing goes straight into the window: its first control that takes the focus holds it, an
+    // edit box with its whole text selected, as when Tab brings the focus there, so that what is
+    // typed replaces the preset text.
     if (!m_focusGiven && !event->spontaneous()) {
         m_focusGiven = true;
-        if (QWidget *first = firstFocusControl(*this))
+        if (QWidget *first = firstFocusControl(*this)) {
             first->setFocus(Qt::ActiveWindowFocusReason);
+            if (auto *edit = qobject_cast<QLineEdit *>(first))
+                edit->selectAll();
+        }
     }
 }
 

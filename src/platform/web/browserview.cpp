@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineScript>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <functional>
 
 #include <signal.h>
 
@@ -21,11 +24,44 @@ namespace {
 constexpr int kHungAfterMs = 10000;
 // A timer this much late means this thread was busy meanwhile.
 constexpr int kLateTurnMs = 250;
+// A page is quiet once it has asked for nothing this long: results pages fetch their list and
+// pictures by script in the first seconds after their load event, a second or two apart.
+constexpr int kQuietAfterMs = 4000;
+// However busy it keeps itself, a hidden page runs no longer than this after it was given its
+// address: a page reloading itself, or one that never finishes loading, is never quiet.
+constexpr int kFreezeAnywayAfterMs = 30000;
+
+// Tells of every request a page makes: its resources, its script's fetches, its navigations.
+class RequestWatch final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    RequestWatch(std::function<void()> onRequest, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_onRequest(std::move(onRequest))
+    { }
+    // Qt 6 asks on the thread of the page.
+    void interceptRequest(QWebEngineUrlRequestInfo &) override { m_onRequest(); }
+
+private:
+    std::function<void()> m_onRequest;
+};
 
 } // namespace
 
 BrowserView::BrowserView(ProfileSource profile, QWidget *parent) : QWebEngineView(parent), m_profile(std::move(profile))
-{ }
+{
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(kQuietAfterMs);
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] {
+        m_quiet = true;
+        freezeIfHidden();
+    });
+    m_freezeAnywayTimer.setSingleShot(true);
+    m_freezeAnywayTimer.setInterval(kFreezeAnywayAfterMs);
+    connect(&m_freezeAnywayTimer, &QTimer::timeout, this, [this] {
+        m_overdue = true;
+        freezeIfHidden();
+    });
+}
 
 void BrowserView::ensurePage()
 {
@@ -35,19 +71,30 @@ void BrowserView::ensurePage()
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loaded = false; });
     connect(page, &QWebEnginePage::loadFinished, this, [this] {
         m_loaded = true;
-        freezeIfHidden();
+        noteActivity();
     });
+    page->setUrlRequestInterceptor(new RequestWatch([this] { noteActivity(); }, page));
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
     setPage(page);
     m_hasPage = true;
 }
 
-// A loaded page whose view is not showing runs no timers, no layout and no script: it costs no
-// CPU until it shows again, and it keeps everything it had, so showing it sends no request.
+void BrowserView::noteActivity()
+{
+    m_quiet = false;
+    m_quietTimer.start();
+}
+
+// A page whose view is not showing is frozen once it has finished its work: it runs no timers, no
+// layout and no script, so it costs no CPU until it shows again, and it keeps everything it had,
+// so showing it sends no request. Frozen before it is quiet, it would leave the results its script
+// was still fetching for the moment its tab shows.
 void BrowserView::freezeIfHidden()
 {
-    if (m_hasPage && m_loaded && !isVisible() && page()->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+    if (!m_hasPage || isVisible() || page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        return;
+    if ((m_loaded && m_quiet) || m_overdue)
         page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
 }
 
@@ -65,10 +112,16 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
         return;
     if (!ended)
         m_reloadedAfterLoss = true;
-    // The address the view was given last, once the engine is done telling of the lost process.
+    // The address the view was given last, once the engine is done telling of the lost process. A
+    // frozen page loads nothing: it wakes for the load, and sleeps again once that is done.
     QTimer::singleShot(0, this, [this] {
-        if (!m_address.isEmpty())
-            setUrl(m_address);
+        if (m_address.isEmpty())
+            return;
+        thaw();
+        m_overdue = false;
+        m_freezeAnywayTimer.start();
+        noteActivity();
+        setUrl(m_address);
     });
 }
 
@@ -93,6 +146,9 @@ void BrowserView::setAddress(const Text &address)
     m_reloadedAfterLoss = false;
     if (hadAddress)
         watchForHungRenderer();
+    m_overdue = false;
+    m_freezeAnywayTimer.start();
+    noteActivity();
     setUrl(m_address);
 }
 

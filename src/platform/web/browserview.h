@@ -1,8 +1,9 @@
 #pragma once
 // An HTML browser view: setting its address starts loading that page and returns at once.
 // Every view's page lives on the one shared profile; a view makes its page when it is prepared
-// or first used, and until then costs next to nothing. Once loaded, a view that is not showing is
-// frozen, and it wakes, as it was, when it shows.
+// or first used, and until then costs next to nothing. A view that is not showing is frozen once
+// its page is quiet (loaded, and asking for nothing for a few seconds), and in any case half a
+// minute after it was given its address; it wakes, as it was, when it shows.
 //
 // When the process that draws a view's page dies (it crashed, or was killed), the view loads the
 // address it was given last again, once for each address it is given: a view is never left blank
@@ -16,6 +17,7 @@
 #include "platform/controls/webmodule.h"
 #include "runtime/text.h"
 
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace tarnivo {
@@ -44,6 +46,7 @@ protected:
 
 private:
     void ensurePage();
+    void noteActivity();
     void freezeIfHidden();
     void thaw();
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
@@ -54,6 +57,10 @@ private:
     QUrl m_address; // the last address the view was given
     bool m_hasPage = false;
     bool m_loaded = false; // the last load finished
+    bool m_quiet = false;  // the page has asked for nothing for a while
+    QTimer m_quietTimer;
+    QTimer m_freezeAnywayTimer;
+    bool m_overdue = false; // half a minute has passed since the view was given its address
     bool m_reloadedAfterLoss = false;
     quint64 m_probe = 0; // the latest question to the page's process
     bool m_probeOutstanding = false;

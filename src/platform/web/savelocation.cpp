@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryFile>
+#include <QTextBoundaryFinder>
 
 #include <climits>
 
@@ -31,6 +34,35 @@ QString saveStartFolder()
                            QDir::currentPath());
 }
 
+QString pageFileName(const QString &title, const QString &fallback)
+{
+    const auto usable = [](QString name) {
+        name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
+        name = name.trimmed();
+        return name.startsWith(QLatin1Char('.')) ? QString() : name;
+    };
+    QString name = usable(title);
+    if (name.isEmpty())
+        name = usable(QFileInfo(fallback).completeBaseName());
+    if (name.isEmpty())
+        name = QStringLiteral("page");
+    // A Chinese character takes three bytes of a name: the cut counts bytes, and falls between two
+    // characters as a reader sees them, never inside one.
+    const QString suffix = QStringLiteral(".html");
+    const qsizetype room = NAME_MAX - QFile::encodeName(suffix).size();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype fits = 0;
+    qsizetype bytes = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        bytes += QFile::encodeName(name.mid(fits, end - fits)).size();
+        if (bytes > room)
+            break;
+        fits = end;
+    }
+    const QString cut = name.left(fits).trimmed();
+    return (cut.isEmpty() ? QStringLiteral("page") : cut) + suffix;
+}
+
 QString saveProblem(const QString &path)
 {
     const QFileInfo target(path);
@@ -51,14 +83,49 @@ QString saveProblem(const QString &path)
     return {};
 }
 
-bool diskFullAt(const QString &path)
+namespace {
+
+// Whether a saved page ends as it began: the engine writes out the whole document, so a complete
+// save ends with the end tag of the element it opened first.
+bool endsItsDocument(QFile &file)
 {
-    const QStorageInfo storage(QFileInfo(path).absolutePath());
-    if (!storage.isValid())
+    constexpr qint64 kEndsBytes = 4096;
+    // Comments and the doctype come before it; the engine starts with a comment of the address.
+    static const QRegularExpression comments(QStringLiteral("<!--.*?-->"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression firstElement(QStringLiteral("<([A-Za-z][A-Za-z0-9:-]*)"));
+    const QString head = QString::fromLatin1(file.read(kEndsBytes)).remove(comments);
+    const QRegularExpressionMatch first = firstElement.match(head);
+    if (!first.hasMatch())
         return false;
-    // Root may write into the blocks kept back for it; anyone else only up to what is available.
-    const qint64 left = geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
-    return left < qMax<qint64>(storage.blockSize(), 4096);
+    const QByteArray endTag = "</" + first.captured(1).toLatin1().toLower() + '>';
+    file.seek(qMax<qint64>(0, file.size() - kEndsBytes));
+    return file.read(kEndsBytes).trimmed().toLower().endsWith(endTag);
+}
+
+} // namespace
+
+QString savedFileProblem(const QString &path, qint64 bytesWritten)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("文件没有写成");
+    const bool cut = bytesWritten >= 0 ? file.size() < bytesWritten : !endsItsDocument(file);
+    if (!cut)
+        return {};
+    // The engine did not say why; a file system with no room left is the likely one.
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    const bool full = storage.isValid() && storage.bytesAvailable() < qMax<qint64>(storage.blockSize(), 4096);
+    return interruptReasonText(full ? QWebEngineDownloadRequest::FileNoSpace : QWebEngineDownloadRequest::FileFailed);
+}
+
+bool folderTakesWrites(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tarnivo-XXXXXX")));
+    if (!probe.open())
+        return false;
+    const QByteArray block(4096, '\0');
+    return probe.write(block) == block.size() && probe.flush() && ::fsync(probe.handle()) == 0;
 }
 
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason)

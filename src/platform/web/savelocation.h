@@ -1,8 +1,9 @@
 #pragma once
 // Where a page or a download is saved, and how a save that failed is told. The save dialog
 // starts in a folder that exists, with an absolute name; a place that cannot be written is told
-// before anything is started; a save the web engine breaks off is told with the file and the
-// reason. A save that worked says nothing.
+// before anything is started; a save the web engine breaks off, or whose file is not what the
+// engine wrote, is told with the file and the reason. A save that worked says nothing, whatever
+// the file system says of its free space.
 //
 // File dialogs keep their history (last folder, sidebar) in the user's QtProject.conf. The
 // program keeps nothing between runs, so while one of its dialogs is open that history goes to
@@ -23,11 +24,21 @@ namespace tarnivo {
 QString saveStartFolder(const QString &downloads, const QString &home, const QString &current);
 QString saveStartFolder();
 
+// The name a saved page is suggested under: its title, what a file name cannot hold made "_", cut
+// between two characters where the name would pass what the file system takes, ".html" included;
+// `fallback` (the engine's name) without a usable title.
+QString pageFileName(const QString &title, const QString &fallback);
+
 // Why a file cannot be written at `path` (in Chinese), or empty when nothing stands in the way.
 QString saveProblem(const QString &path);
 
-// Whether the file system holding `path` has no room left for this process to write.
-bool diskFullAt(const QString &path);
+// Why the file a save the web engine calls complete is not the saved file (in Chinese), or empty
+// when it is: missing, fewer bytes than the engine wrote (`bytesWritten`), or, for a page (-1:
+// the engine does not count its bytes), a document that stops before its end.
+QString savedFileProblem(const QString &path, qint64 bytesWritten);
+
+// Whether a file written into `folder` keeps what is written, tried with a small file of its own.
+bool folderTakesWrites(const QString &folder);
 
 // The reason the web engine gives for breaking a save off, in Chinese.
 QString interruptReasonText(QWebEngineDownloadRequest::DownloadInterruptReason reason);

@@ -3,11 +3,11 @@
 #include "platform/web/savelocation.h"
 #include "startup/chinesetranslations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -20,6 +20,7 @@ namespace tarnivo {
 namespace {
 
 constexpr int kSaveWatchIntervalMs = 1000;
+constexpr int kStalledAfterTicks = 3;
 
 WebProfile::SaveLocationPrompt &savePrompt()
 {
@@ -46,20 +47,6 @@ QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholeP
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
-}
-
-// A saved page is named after its title; what a file name cannot hold becomes "_".
-QString pageFileName(const QWebEngineDownloadRequest *download)
-{
-    constexpr qsizetype kMaxTitleLength = 120;
-    QString title = download->page() ? download->page()->title() : QString();
-    title.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
-    title = title.left(kMaxTitleLength).trimmed();
-    if (title.isEmpty() || title.startsWith(QLatin1Char('.')))
-        title = QFileInfo(download->downloadFileName()).completeBaseName();
-    if (title.isEmpty())
-        title = QStringLiteral("page");
-    return title + QStringLiteral(".html");
 }
 
 } // namespace
@@ -98,7 +85,7 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     m_downloadFolderMissing = !QFileInfo(downloads).isDir();
     QString name = download->downloadFileName();
     if (wholePage) {
-        name = pageFileName(download);
+        name = pageFileName(download->page() ? download->page()->title() : QString(), download->downloadFileName());
         download->setSavePageFormat(QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
     }
     const QString suggested = QDir(saveStartFolder()).filePath(QFileInfo(name).fileName());
@@ -122,40 +109,59 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     const QFileInfo target(path);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
-    // A save the web engine breaks off is told; one that ends without its file too.
+    // A complete page keeps its pictures and styles in a folder beside it, made by the save.
+    const QString filesFolder = target.dir().filePath(target.completeBaseName() + QStringLiteral("_files"));
+    const bool filesFolderMade = !QFileInfo::exists(filesFolder);
+    const QDateTime fileBefore = target.lastModified();
+    // Told once; what the failed save wrote goes, a page with its folder, and a file it never
+    // touched stays.
+    const auto fail = [this, download, parent, path, wholePage, filesFolder, filesFolderMade,
+                       fileBefore](const QString &reason) {
+        disconnect(download, nullptr, this, nullptr);
+        if (QFileInfo(path).lastModified() != fileBefore)
+            QFile::remove(path);
+        if (wholePage && filesFolderMade)
+            QDir(filesFolder).removeRecursively();
+        showSaveFailure(parent, path, reason);
+    };
+    // A save is told as failed only on what is known of that save: the engine broke it off, or
+    // what it left on disk is not what it says it wrote.
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
-            [this, download, parent, path, wholePage](auto state) {
+            [this, download, path, wholePage, fail](auto state) {
                 if (m_closing)
                     return;
-                if (state == QWebEngineDownloadRequest::DownloadInterrupted) {
-                    showSaveFailure(parent, path, interruptReasonText(download->interruptReason()));
+                if (state == QWebEngineDownloadRequest::DownloadInterrupted
+                    || state == QWebEngineDownloadRequest::DownloadCancelled) {
+                    const auto why = download->interruptReason();
+                    fail(interruptReasonText(
+                        why == QWebEngineDownloadRequest::NoReason ? QWebEngineDownloadRequest::UserCanceled : why));
                 } else if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-                    if (!QFileInfo::exists(path)) {
-                        showSaveFailure(parent, path, QStringLiteral("文件没有写成"));
-                    } else if (wholePage && diskFullAt(path)) {
-                        // The web engine calls a page save done when the disk filled up under it; the
-                        // file is cut short, and goes rather than pass for the page.
-                        QFile::remove(path);
-                        showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
-                    }
+                    // A page save counts the files it wrote, not their bytes.
+                    if (const QString problem = savedFileProblem(path, wholePage ? -1 : download->receivedBytes());
+                        !problem.isEmpty())
+                        fail(problem);
                 }
             });
-    // Nor does it tell of a page save that stalls on a full disk: the file is cut short, and
-    // the save is ended rather than left to pass for the page.
+    // The engine does not tell of a page save that stalls because its writes fail: a save whose
+    // file has stopped growing is ended only once a write beside it fails too.
     if (wholePage) {
         auto *watch = new QTimer(download);
-        connect(watch, &QTimer::timeout, this, [this, download, parent, path, watch] {
-            if (m_closing || download->isFinished()) {
-                watch->stop();
-                return;
-            }
-            if (!diskFullAt(path))
-                return;
-            watch->stop();
-            download->cancel();
-            QFile::remove(path);
-            showSaveFailure(parent, path, interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
-        });
+        connect(watch, &QTimer::timeout, this,
+                [this, download, path, watch, fail, lastSize = qint64(-1), stillTicks = 0]() mutable {
+                    if (m_closing || download->isFinished()) {
+                        watch->stop();
+                        return;
+                    }
+                    const qint64 size = QFileInfo(path).size();
+                    stillTicks = size == lastSize ? stillTicks + 1 : 0;
+                    lastSize = size;
+                    if (stillTicks < kStalledAfterTicks || folderTakesWrites(QFileInfo(path).absolutePath()))
+                        return;
+                    watch->stop();
+                    disconnect(download, nullptr, this, nullptr);
+                    download->cancel();
+                    fail(interruptReasonText(QWebEngineDownloadRequest::FileNoSpace));
+                });
         watch->start(kSaveWatchIntervalMs);
     }
     download->accept();
