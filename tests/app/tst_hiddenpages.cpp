@@ -126,7 +126,7 @@ private slots:
         BrowserView *view = hiddenView("搜狐");
         QVERIFY(view);
         view->setAddress("http://www.sogou.com/late/results");
-        QTRY_VERIFY_WITH_TIMEOUT(view->hasPage() && isFrozen(view), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(hasPage(view) && isFrozen(view), kLoadTimeout);
         const qint64 process = view->page()->renderProcessPid();
         QVERIFY(process > 0);
         m_server.clearRequests();
