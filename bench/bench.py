@@ -32,7 +32,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--xwindow", required=True, help="tests/support's tarnivo_xwindow")
     parser.add_argument("--layout-benchmark", required=True)
-    parser.add_argument("--engine-floor", help="tests/support's tarnivo_enginefloor: Qt WebEngine alone, "
+    parser.add_argument("--engine-floor", help="bench/enginefloor's tarnivo_enginefloor: Qt WebEngine alone, "
                         "given the eleven addresses, beside the program's click-to-wire")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--runs", type=int, default=5)

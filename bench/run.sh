@@ -16,4 +16,4 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tarnivo_xwindow tarnivo_enginefloor tst_anchorpassbenchmark >/dev/null
 exec python3 bench/bench.py --program "$build/src/app/tarnivo" --xwindow "$build/tests/support/tarnivo_xwindow" \
     --layout-benchmark "$build/tests/layout/tst_anchorpassbenchmark" \
-    --engine-floor "$build/tests/support/tarnivo_enginefloor" --chromium chromium "$@"
+    --engine-floor "$build/bench/enginefloor/tarnivo_enginefloor" --chromium chromium "$@"

@@ -216,7 +216,7 @@ def run_chromium_pages(args, env, runs, logdir, port):
 
 
 def run_engine_floor(args, env, runs, logdir, count=len(PAGES)):
-    """Qt WebEngine alone given the first `count` of the eleven addresses in one go (tests/support's
+    """Qt WebEngine alone given the first `count` of the eleven addresses in one go (bench/enginefloor's
     tarnivo_enginefloor, with the program's profile and flags): how long the engine itself takes
     from the first address set to the last request, the floor under the program's click-to-wire.
     With one address it is what a single page costs the engine on its way to the wire."""
@@ -225,8 +225,8 @@ def run_engine_floor(args, env, runs, logdir, count=len(PAGES)):
     for run in range(runs + 1):  # the first run only warms the file cache
         RECORDER.clear()
         with open(os.path.join(logdir, f"enginefloor-{count}-{run}.log"), "w") as errors:
-            process = subprocess.Popen([args.engine_floor] + addresses, env=env, stdout=subprocess.PIPE,
-                                       stderr=errors, text=True)
+            process = subprocess.Popen([args.engine_floor] + addresses, env=env, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=errors, text=True)
         clock = None
         try:
             if process.stdout.readline().strip() != "ready":
@@ -244,7 +244,8 @@ def run_engine_floor(args, env, runs, logdir, count=len(PAGES)):
         finally:
             if clock:
                 clock.stop()
-            finish(process.pid, process_tree(process.pid))
+            process.stdin.close()  # it ends when its input closes
+            finish(process.pid, process_tree(process.pid), lambda: None)
             process.stdout.close()
             process.wait()
         if run > 0:

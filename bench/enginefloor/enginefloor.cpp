@@ -1,19 +1,21 @@
-// Qt WebEngine alone on the way from an address to the wire, for the benchmark: a plain view for
-// each address on the command line (the benchmark gives the eleven of 全搜, then the first alone),
-// on the program's profile, with the program's Chromium flags and drawing, each set up as the
-// program sets up its views (page made, renderer started, nothing loaded), then all given their
-// addresses one after another in one pass of the event loop, as 全搜 does.
+// Qt WebEngine alone, for the benchmark: a plain view for each address on the command line (the
+// benchmark gives the eleven of 全搜, then the first alone), on the program's profile, with the
+// program's Chromium flags and drawing, each set up as the program sets up its views (page made,
+// renderer started, nothing loaded), then all given their addresses one after another in one pass
+// of the event loop, as 全搜 does. It then holds the pages, with nothing of the program around
+// them: the engine's floor under the program's memory.
 //
 //   tarnivo_enginefloor ADDRESS...
 //
 // Prints "ready" once every view's renderer has started, and "set T0 MS" a second later, once the
 // addresses are set: T0 the time the first was set (seconds on the monotonic clock, the one
-// Python's time.monotonic() reads), MS how long setting them all took. It ends by itself a few
-// seconds later. What the benchmark's server records against T0 is the engine's own share of the
+// Python's time.monotonic() reads), MS how long setting them all took. It ends when its standard
+// input closes. What the benchmark's server records against T0 is the engine's own share of the
 // click-to-wire time.
 #include "app/application.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -22,11 +24,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kSetUpTimeoutMs = 30000;
 constexpr int kQuietMs = 1000;   // after the last renderer has started
-constexpr int kLingerMs = 5000;  // after the addresses are set, for the pages to be asked for
 const QSize kViewSize(508, 294); // a tab page of the main window
 
 double monotonicSeconds()
@@ -75,10 +78,17 @@ int main(int argc, char **argv)
                 views[index]->setUrl(QUrl(addresses[index]));
             std::printf("set %.6f %.2f\n", start, (monotonicSeconds() - start) * 1000);
             std::fflush(stdout);
-            QTimer::singleShot(kLingerMs, [] { QCoreApplication::exit(0); });
         });
     });
     poll.start(20);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::exit(0);
+        }
+    });
     const int code = QCoreApplication::exec();
     // The views go before the profile, as in the program.
     qDeleteAll(views);
