@@ -21,8 +21,9 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from measure import cpu_ticks  # noqa: E402
 from report import report  # noqa: E402
-from runners import (anchor_pass, log, run_chromium_pages, run_chromium_startup, run_engine_floor,  # noqa: E402
-                     run_program, start_xvfb)
+from runners import (SEARCHES, anchor_pass, log, run_chromium_pages, run_chromium_startup,  # noqa: E402
+                     run_engine_floor, run_firefox_pages, run_firefox_startup, run_program, run_searches,
+                     start_accessibility_bus, start_xvfb, stop_processes)
 from server import Handler, Server  # noqa: E402
 from sites import PAGES  # noqa: E402
 
@@ -36,8 +37,12 @@ def main():
                         "given the eleven addresses, beside the program's click-to-wire")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--chromium-page-runs", type=int, default=3)
-    parser.add_argument("--program-only", action="store_true", help="skip Chromium (for trying a tuning)")
+    parser.add_argument("--chromium-page-runs", type=int, default=3, help="and Firefox's")
+    parser.add_argument("--firefox", default="firefox-esr", help="Firefox ESR; an empty value skips it")
+    parser.add_argument("--screen-reader-runs", type=int, default=3,
+                        help="runs of Tarnivo with an assistive technology active; 0 skips them")
+    parser.add_argument("--no-searches", action="store_true", help=f"skip the run of {SEARCHES} searches")
+    parser.add_argument("--program-only", action="store_true", help="skip Chromium and Firefox (for trying a tuning)")
     parser.add_argument("--program-flags", default="", help="Chromium flags put before the program's own")
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for Tarnivo alone (repeatable)")
@@ -75,12 +80,33 @@ def main():
             log("Qt WebEngine alone: one warm-up run, then %d; the same with the first address alone" % args.runs)
             floor = run_engine_floor(args, program_env, args.runs, logdir)
             floor_one = run_engine_floor(args, program_env, args.runs, logdir, count=1)
+        searches = with_reader = firefox = None
+        if not args.no_searches:
+            log(f"Tarnivo: {SEARCHES} searches in one run")
+            searches = run_searches(args, program_env, logdir)
+        if args.screen_reader_runs:
+            log("Tarnivo with an assistive technology active: one warm-up run, then %d" % args.screen_reader_runs)
+            reader_env, reader_bus = start_accessibility_bus(program_env)
+            try:
+                with_reader = run_program(args, reader_env, args.screen_reader_runs, logdir)
+            finally:
+                stop_processes(reader_bus)
+            if not all(r["exposing"] for r in with_reader):
+                raise RuntimeError("with the accessibility bus saying a screen reader is active, the program's "
+                                   "pages were not exposed (no renderer with the engine's accessibility on)")
         chromium_start = chromium_pages = []
         if not args.program_only:
             log("Chromium (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
                 % (version, args.runs, args.chromium_page_runs))
             chromium_start = run_chromium_startup(args, env, args.runs, logdir, port)
             chromium_pages = run_chromium_pages(args, env, args.chromium_page_runs, logdir, port)
+            if args.firefox:
+                firefox_version = subprocess.run([args.firefox, "--version"], capture_output=True,
+                                                 text=True).stdout.strip()
+                log("Firefox (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
+                    % (firefox_version, args.runs, args.chromium_page_runs))
+                firefox = (firefox_version, run_firefox_startup(args, env, args.runs, logdir, port),
+                           run_firefox_pages(args, env, args.chromium_page_runs, logdir, port))
         finished = True
     finally:
         xvfb.terminate()
@@ -93,7 +119,7 @@ def main():
 
     busy, stolen = (after - before for after, before in zip(cpu_ticks(), ticks))
     report(args, version, program, chromium_start, chromium_pages, passes, floor, floor_one,
-           stolen / busy if busy else None)
+           stolen / busy if busy else None, firefox, searches, with_reader)
 
 
 if __name__ == "__main__":

@@ -13,11 +13,14 @@ import time
 from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings, memory_by_kind,
                      pages_by_process, process_tree, pss_kib, strays, wait_until)
 from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
-from sites import PAGES
+from sites import PAGES, form_encoded
 from threadclock import ThreadClock
 
 CLIENT_HEIGHT = 450               # the main window's client area; the menu bar lies above it
 BUTTON = (496, 101, 56, 24)       # 按钮1 "全搜" in the client area: left, top, width, height
+QUERY_BOX = (64, 103, 240, 20)    # 编辑框1, less its right end that the hyperlink box covers
+SEARCHES = 40                     # the searches of one run, as the work grows
+MEASURED_AFTER = (1, 10, 20, 40)  # memory is measured after these of them
 SETTLE = 2.0                      # after the last request of the pages, before measuring memory
 COMPLETION = 3.0                  # 全搜 declares the search finished this long after the click
 QUIET_MS = 500                    # start-up ends when the main thread has been idle this long
@@ -25,6 +28,52 @@ CLICK_DELAY = 1.0                 # a user's first click comes a while after the
 CLICK_THREADS = ("NetworkService",)  # besides the main thread: the engine's network stack, in the browser process
 CHROMIUM_FLAGS = ["--no-first-run", "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--disable-quic"]
+
+# Firefox has no host-resolver rules: the fixture server is its proxy for every host, so nothing
+# leaves the machine. Its fresh profile shows no first-run pages and starts none of the connections
+# it makes on its own (updates, telemetry, studies, remote settings, safe browsing, captive portal).
+FIREFOX_PREFS = {
+    "network.proxy.type": 1, "network.proxy.http": "127.0.0.1", "network.proxy.ssl": "127.0.0.1",
+    "network.proxy.share_proxy_settings": True, "network.proxy.no_proxies_on": "",
+    "network.proxy.allow_hijacking_localhost": True, "network.trr.mode": 5, "network.dns.disablePrefetch": True,
+    "network.prefetch-next": False, "network.http.speculative-parallel-limit": 0,
+    "network.captive-portal-service.enabled": False, "network.connectivity-service.enabled": False,
+    "browser.shell.checkDefaultBrowser": False, "browser.startup.homepage_override.mstone": "ignore",
+    "startup.homepage_welcome_url": "", "startup.homepage_welcome_url.additional": "",
+    "startup.homepage_override_url": "", "browser.aboutwelcome.enabled": False,
+    "trailhead.firstrun.didSeeAboutWelcome": True, "datareporting.policy.firstRunURL": "",
+    "browser.startup.page": 0, "browser.startup.homepage": "about:blank", "browser.newtabpage.enabled": False,
+    "browser.newtab.preload": False, "browser.tabs.warnOnClose": False, "browser.sessionstore.resume_from_crash": False,
+    "toolkit.startup.max_resumed_crashes": -1, "browser.disableResetPrompt": True,
+    "datareporting.policy.dataSubmissionEnabled": False, "datareporting.healthreport.uploadEnabled": False,
+    "toolkit.telemetry.enabled": False, "toolkit.telemetry.unified": False, "toolkit.telemetry.archive.enabled": False,
+    "toolkit.telemetry.reportingpolicy.firstRun": False, "browser.ping-centre.telemetry": False,
+    "browser.newtabpage.activity-stream.feeds.telemetry": False, "browser.newtabpage.activity-stream.telemetry": False,
+    "app.update.auto": False, "app.update.enabled": False, "app.normandy.enabled": False, "app.normandy.api_url": "",
+    "app.shield.optoutstudies.enabled": False, "extensions.update.enabled": False,
+    "extensions.getAddons.cache.enabled": False, "extensions.systemAddon.update.enabled": False,
+    "extensions.pocket.enabled": False, "browser.search.update": False, "browser.region.update.enabled": False,
+    "browser.region.network.url": "", "services.settings.server": "data:,#remote-settings-dummy/v1",
+    "browser.safebrowsing.malware.enabled": False, "browser.safebrowsing.phishing.enabled": False,
+    "browser.safebrowsing.downloads.enabled": False, "browser.safebrowsing.downloads.remote.enabled": False,
+    "browser.safebrowsing.provider.google4.updateURL": "", "browser.safebrowsing.provider.mozilla.updateURL": "",
+    "browser.crashReports.unsubmittedCheck.enabled": False, "browser.tabs.crashReporting.sendReport": False,
+    "browser.discovery.enabled": False, "browser.urlbar.speculativeConnect.enabled": False,
+    "browser.search.suggest.enabled": False, "media.gmp-manager.url": "", "media.gmp-gmpopenh264.enabled": False,
+    "geo.enabled": False, "dom.push.enabled": False, "dom.push.serverURL": "", "browser.uitour.enabled": False,
+    "identity.fxaccounts.enabled": False, "dom.private-attribution.submission.enabled": False,
+    # The addresses as given: http, no attempt at https first.
+    "dom.security.https_first": False, "dom.security.https_first_schemeless": False,
+    "telemetry.fog.test.localhost_port": -1, "datareporting.usage.uploadEnabled": False,
+    "browser.newtabpage.activity-stream.feeds.topsites": False, "browser.newtabpage.activity-stream.showSponsored": False,
+    "browser.newtabpage.activity-stream.showSponsoredTopSites": False, "browser.topsites.contile.enabled": False,
+    "browser.newtabpage.activity-stream.feeds.section.topstories": False,
+    "browser.newtabpage.activity-stream.feeds.discoverystreamfeed": False,
+    "browser.newtabpage.activity-stream.unifiedAds.tiles.enabled": False,
+    "browser.newtabpage.activity-stream.unifiedAds.spocs.enabled": False, "browser.urlbar.quicksuggest.enabled": False,
+    "media.gmp-widevinecdm.enabled": False, "media.gmp-widevinecdm.visible": False, "media.eme.enabled": False,
+    "media.gmp-widevinecdm.allow-chromium-update": False,
+}
 
 
 def log(message):
@@ -45,6 +94,13 @@ class Client:
                 finish(result["pid"], process_tree(result["pid"]))
             raise RuntimeError(f"{command[0]} showed no idle window: {out.stderr.strip()} (log: {logfile})")
         return result
+
+
+def on_screen(started, control):
+    """The middle of a control of the main window's client area, on the screen."""
+    menu_height = started["h"] - CLIENT_HEIGHT
+    return (started["x"] + control[0] + control[2] // 2,
+            started["y"] + menu_height + control[1] + control[3] // 2)
 
 
 def click_search_all(args, env, x, y):
@@ -72,9 +128,7 @@ def run_program(args, env, runs, logdir):
         started = client.launch([args.program], os.path.join(logdir, f"tarnivo-{run}.log"))
         pid = started["pid"]
         result = {"mapped": started["mapped_ms"], "idle": started["idle_ms"]}
-        menu_height = started["h"] - CLIENT_HEIGHT
-        x = started["x"] + BUTTON[0] + BUTTON[2] // 2
-        y = started["y"] + menu_height + BUTTON[1] + BUTTON[3] // 2
+        x, y = on_screen(started, BUTTON)
         time.sleep(CLICK_DELAY)
         result["before_click_kib"] = pss_kib(process_tree(pid))
         result["before_click_distinct_kib"] = distinct_kib(process_tree(pid))
@@ -108,6 +162,7 @@ def run_program(args, env, runs, logdir):
         result["processes"] = len(tree)
         result["pss_kib"] = pss_kib(tree)
         result["distinct_kib"] = distinct_kib(tree)
+        result["exposing"] = exposing(tree)
         tree_pages = pages_by_process(tree)
         result["kinds"] = memory_by_kind(tree_pages)
         result["largest_file"] = largest_file(tree_pages)
@@ -132,6 +187,57 @@ def run_program(args, env, runs, logdir):
                 f"all loaded {result['load']:.0f} ms, "
                 f"{result['pss_kib'] / 1024:.0f} MiB in {result['processes']} processes")
     return results
+
+
+def type_query(args, env, started, text):
+    """Replaces what 编辑框1 holds with text, typed through the X server as a user would."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(started["window"])], env=env, check=True, timeout=20,
+                   capture_output=True)
+    subprocess.run([args.xwindow, "click", *map(str, on_screen(started, QUERY_BOX))], env=env, check=True,
+                   capture_output=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], env=env, check=True, timeout=20)
+    subprocess.run(["xdotool", "type", "--delay", "1", text], env=env, check=True, timeout=20)
+
+
+def run_searches(args, env, logdir):
+    """One run of SEARCHES 全搜, each with a query of its own and waited for until its eleven pages
+    and their pictures have arrived and the search has declared itself finished; memory and
+    processes after those of MEASURED_AFTER, click-to-wire of every one."""
+    RECORDER.clear()
+    started = Client(args, env).launch([args.program], os.path.join(logdir, "tarnivo-searches.log"))
+    pid = started["pid"]
+    x, y = on_screen(started, BUTTON)
+    result = {"click_to_wire": [], "after": {}}
+    try:
+        time.sleep(CLICK_DELAY)
+        for search in range(1, SEARCHES + 1):
+            query = f"picture {search}"
+            type_query(args, env, started, query)
+            RECORDER.clear()
+            clicked, pages = click_search_all(args, env, x, y)
+            if not pages:
+                raise RuntimeError(f"search {search}: {len(page_requests(RECORDER.snapshot()))} of the "
+                                   f"{len(PAGES)} pages were asked for")
+            engines = {e.host for e in RECORDER.snapshot() if form_encoded(query) in e.target}
+            if len(engines) != len(PAGES) - 2:  # the advert strip and the home page carry no query
+                raise RuntimeError(f"search {search}: {len(engines)} engines asked for {query!r}")
+            result["click_to_wire"].append((max(pages.values()) - clicked) * 1000)
+            if not wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30):
+                raise RuntimeError(f"search {search}: not every picture of the pages was asked for")
+            last = all_loaded(RECORDER.snapshot())[1]
+            if search in MEASURED_AFTER:
+                time.sleep(max(0.0, last + SETTLE - time.monotonic()))
+            time.sleep(max(0.0, clicked + COMPLETION + 0.5 - time.monotonic()))
+            if search in MEASURED_AFTER:
+                tree = process_tree(pid)
+                result["after"][search] = {"processes": len(tree), "distinct_kib": distinct_kib(tree),
+                                           "pss_kib": pss_kib(tree)}
+                log(f"  after search {search}: click-to-wire {result['click_to_wire'][-1]:.1f} ms, "
+                    f"{result['after'][search]['distinct_kib'] / 1024:.0f} MiB counted once in {len(tree)} processes")
+    finally:
+        finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid",
+                                                               str(pid)], env=env, capture_output=True))
+    return result
 
 
 def measure_settled_idle(result, asked, pid, marker=None):
@@ -215,11 +321,94 @@ def run_chromium_pages(args, env, runs, logdir, port):
     return results
 
 
+def firefox_profile(port):
+    """A fresh profile whose user.js holds FIREFOX_PREFS with the fixture server as the proxy; its
+    folder is the HOME the browser runs with, so that nothing of the user's is read or written."""
+    home = tempfile.mkdtemp(prefix="bench-firefox-")
+    profile = os.path.join(home, "profile")
+    os.mkdir(profile)
+    prefs = dict(FIREFOX_PREFS, **{"network.proxy.http_port": port, "network.proxy.ssl_port": port})
+    with open(os.path.join(profile, "user.js"), "w") as f:
+        for name, value in prefs.items():
+            f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+    return home, profile
+
+
+def firefox_command(args, profile, urls):
+    return [args.firefox, "--profile", profile, "--no-remote", "--new-instance"] + urls
+
+
+def firefox_env(env, home):
+    return dict(env, HOME=home, XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+                MOZ_CRASHREPORTER_DISABLE="1", MOZ_REMOTE_SETTINGS_DEVTOOLS="1")  # the last lets the pref move its server
+
+
+def run_firefox_startup(args, env, runs, logdir, port):
+    client_results = []
+    for run in range(runs + 1):
+        home, profile = firefox_profile(port)
+        try:
+            started = Client(args, firefox_env(env, home)).launch(
+                firefox_command(args, profile, ["about:blank"]), os.path.join(logdir, f"firefox-start-{run}.log"))
+            pid = started["pid"]
+            finish(pid, process_tree(pid) + strays(home, set()))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+        if run > 0:
+            client_results.append({"mapped": started["mapped_ms"], "idle": started["idle_ms"]})
+            log(f"  Firefox start-up run {run}: window {started['mapped_ms']:.0f} ms, "
+                f"idle {started['idle_ms']:.0f} ms")
+    return client_results
+
+
+def run_firefox_pages(args, env, runs, logdir, port):
+    """Firefox with the eleven pages in eleven tabs, measured as Chromium is."""
+    urls = [address for _, _, _, address in PAGES]
+    results = []
+    for run in range(1, runs + 1):
+        RECORDER.clear()
+        home, profile = firefox_profile(port)
+        try:
+            started = Client(args, firefox_env(env, home)).launch(
+                firefox_command(args, profile, urls), os.path.join(logdir, f"firefox-pages-{run}.log"))
+            pid = started["pid"]
+            t0 = started["t0"]
+            pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
+                page_requests(RECORDER.snapshot())), 30)
+            loaded = pages and wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)
+            if not loaded:
+                seen = page_requests(RECORDER.snapshot())
+                finish(pid, process_tree(pid) + strays(home, set()))
+                raise RuntimeError(f"Firefox requested {len(seen)} of the {len(PAGES)} pages, or not all pictures")
+            result = {"tabs_to_wire": (max(pages.values()) - t0) * 1000,
+                      "load": (all_loaded(RECORDER.snapshot())[1] - t0) * 1000}
+            time.sleep(SETTLE)
+            tree = process_tree(pid)
+            extra = strays(home, set(tree))
+            result["processes"] = len(tree)
+            result["strays"] = len(extra)
+            result["pss_kib"] = pss_kib(tree + extra)
+            result["distinct_kib"] = distinct_kib(tree + extra)
+            result["kinds"] = memory_by_kind(pages_by_process(tree + extra))
+            if run == runs or args.idle_every_run:
+                measure_settled_idle(result, t0, pid, home)
+            result["unexpected"] = [f"{e.host}{e.target}" for e in RECORDER.snapshot() if e.status != 200]
+            finish(pid, process_tree(pid) + strays(home, set()))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+        results.append(result)
+        log(f"  Firefox pages run {run}: 11th page request {result['tabs_to_wire']:.0f} ms after start, "
+            f"all loaded {result['load']:.0f} ms, {result['pss_kib'] / 1024:.0f} MiB in {result['processes']} "
+            f"processes" + (f" (+{result['strays']} outside the tree)" if result["strays"] else ""))
+    return results
+
+
 def run_engine_floor(args, env, runs, logdir, count=len(PAGES)):
     """Qt WebEngine alone given the first `count` of the eleven addresses in one go (bench/enginefloor's
     tarnivo_enginefloor, with the program's profile and flags): how long the engine itself takes
-    from the first address set to the last request, the floor under the program's click-to-wire.
-    With one address it is what a single page costs the engine on its way to the wire."""
+    from the first address set to the last request, the floor under the program's click-to-wire,
+    and with all eleven, its memory once they have loaded, the floor under the program's. With one
+    address it is what a single page costs the engine on its way to the wire."""
     addresses = [address for _, _, _, address in PAGES][:count]
     results = []
     for run in range(runs + 1):  # the first run only warms the file cache
@@ -227,7 +416,7 @@ def run_engine_floor(args, env, runs, logdir, count=len(PAGES)):
         with open(os.path.join(logdir, f"enginefloor-{count}-{run}.log"), "w") as errors:
             process = subprocess.Popen([args.engine_floor] + addresses, env=env, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=errors, text=True)
-        clock = None
+        clock, clock_stopped = None, False
         try:
             if process.stdout.readline().strip() != "ready":
                 raise RuntimeError(f"{args.engine_floor}: the views' renderers did not start (log: {errors.name})")
@@ -241,23 +430,36 @@ def run_engine_floor(args, env, runs, logdir, count=len(PAGES)):
             if not pages:
                 raise RuntimeError(f"{args.engine_floor}: {len(page_requests(RECORDER.snapshot()))} of the "
                                    f"{count} pages were asked for")
+            clock.stop()
+            clock_stopped = True
+            memory = {}
+            if count == len(PAGES) and run > 0:
+                # Its memory with the pages loaded, measured when the program's is: a while after the
+                # last picture, and as long after the addresses were set as after the click.
+                if not wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30):
+                    raise RuntimeError(f"{args.engine_floor} did not load every picture of the pages")
+                time.sleep(max(SETTLE, start + COMPLETION + 0.5 - time.monotonic()))
+                tree = process_tree(process.pid)
+                memory = {"processes": len(tree), "pss_kib": pss_kib(tree), "distinct_kib": distinct_kib(tree),
+                          "kinds": memory_by_kind(pages_by_process(tree))}
         finally:
-            if clock:
+            if clock and not clock_stopped:
                 clock.stop()
             process.stdin.close()  # it ends when its input closes
             finish(process.pid, process_tree(process.pid), lambda: None)
             process.stdout.close()
             process.wait()
         if run > 0:
-            results.append({"set_to_wire": (max(pages.values()) - start) * 1000, "setting": setting,
-                            "set_cpu": clock.spent_ms(start, max(pages.values()))})
+            results.append(dict(memory, set_to_wire=(max(pages.values()) - start) * 1000, setting=setting,
+                                set_cpu=clock.spent_ms(start, max(pages.values()))))
             if count == 1:
                 log(f"  Qt WebEngine alone, one address, run {run}: its request "
                     f"{results[-1]['set_to_wire']:.1f} ms after it was set{on_cpu(results[-1]['set_cpu'])}")
             else:
                 log(f"  Qt WebEngine alone run {run}: addresses set in {setting:.1f} ms, "
                     f"{count}th request {results[-1]['set_to_wire']:.1f} ms after the first was set"
-                    f"{on_cpu(results[-1]['set_cpu'])}")
+                    f"{on_cpu(results[-1]['set_cpu'])}, pages loaded: {memory['distinct_kib'] / 1024:.0f} MiB "
+                    f"counted once in {memory['processes']} processes")
     return results
 
 
@@ -270,6 +472,60 @@ def anchor_pass(executable):
     if out.returncode != 0 or not found:
         raise RuntimeError("the layout benchmark failed:\n" + out.stdout + out.stderr)
     return found
+
+
+def start_accessibility_bus(env):
+    """A D-Bus session of its own with AT-SPI's accessibility bus and registry, saying that an
+    assistive technology (a screen reader) is active. Returns the environment that reaches it and
+    the processes to end afterwards, the session's bus last."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                           text=True)
+    env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
+    processes = [bus]
+
+    def send(*arguments):
+        return subprocess.run(["dbus-send", "--session", "--print-reply", *arguments], env=env, capture_output=True,
+                              text=True, timeout=10).stdout
+
+    try:
+        processes.insert(0, subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env))
+        if not wait_until(lambda: "true" in send("--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"), 20, 0.1):
+            raise RuntimeError("no accessibility bus")
+        processes.insert(0, subprocess.Popen(["/usr/libexec/at-spi2-registryd", "--use-gnome-session"], env=env))
+        for name in ("IsEnabled", "ScreenReaderEnabled"):
+            send("--dest=org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                 "string:org.a11y.Status", f"string:{name}", "variant:boolean:true")
+            if "true" not in send("--dest=org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Get",
+                                  "string:org.a11y.Status", f"string:{name}"):
+                raise RuntimeError(f"the accessibility bus does not say {name}")
+    except BaseException:
+        stop_processes(processes)
+        raise
+    return env, processes
+
+
+def stop_processes(processes):
+    for process in processes:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def exposing(tree):
+    """How many of the tree's processes run with the engine's accessibility on (Chromium's
+    --force-renderer-accessibility, which the browser passes on to every renderer it starts)."""
+    count = 0
+    for pid in tree:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                count += b"--force-renderer-accessibility" in f.read()
+        except OSError:
+            pass
+    return count
 
 
 def start_xvfb():
