@@ -21,9 +21,10 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from measure import cpu_ticks  # noqa: E402
 from report import report  # noqa: E402
-from runners import (SEARCHES, anchor_pass, log, run_chromium_pages, run_chromium_startup,  # noqa: E402
-                     run_engine_floor, run_firefox_pages, run_firefox_startup, run_program, run_searches,
-                     start_accessibility_bus, start_xvfb, stop_processes)
+from runners import (SEARCHES, anchor_pass, log, on_accessibility_bus, run_chromium_pages,  # noqa: E402
+                     run_chromium_startup, run_engine_floor, run_engine_searches, run_firefox_pages,
+                     run_firefox_startup, run_program, run_searches, start_accessibility_bus, start_xvfb,
+                     stop_processes)
 from server import Handler, Server  # noqa: E402
 from sites import PAGES  # noqa: E402
 
@@ -84,16 +85,20 @@ def main():
         if not args.no_searches:
             log(f"Tarnivo: {SEARCHES} searches in one run")
             searches = run_searches(args, program_env, logdir)
+            if args.engine_floor:
+                log(f"Qt WebEngine alone: the same {SEARCHES} searches")
+                searches["engine"] = run_engine_searches(args, program_env, logdir)
         if args.screen_reader_runs:
             log("Tarnivo with an assistive technology active: one warm-up run, then %d" % args.screen_reader_runs)
             reader_env, reader_bus = start_accessibility_bus(program_env)
             try:
-                with_reader = run_program(args, reader_env, args.screen_reader_runs, logdir)
+                with_reader = run_program(args, reader_env, args.screen_reader_runs, logdir,
+                                          lambda pid: {"on_bus": on_accessibility_bus(reader_env, pid)})
             finally:
                 stop_processes(reader_bus)
-            if not all(r["exposing"] for r in with_reader):
-                raise RuntimeError("with the accessibility bus saying a screen reader is active, the program's "
-                                   "pages were not exposed (no renderer with the engine's accessibility on)")
+            if not all(r["on_bus"] for r in with_reader):
+                raise RuntimeError("with the accessibility bus saying a screen reader is active, the program "
+                                   "did not stand on it")
         chromium_start = chromium_pages = []
         if not args.program_only:
             log("Chromium (%s): one warm-up start, then %d starts; %d runs with the eleven pages"

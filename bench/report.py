@@ -85,24 +85,35 @@ def floor_table(program, floor):
 
 
 def searches_table(searches):
-    table = Table(f"Tarnivo as the work grows: {len(searches['click_to_wire'])} 全搜 in one run, each with a query of "
-                  "its own (ratios to the figure after the 1st)", "1st")
-    after = {int(n): figures for n, figures in searches["after"].items()}
-    first, last = after[min(after)], after[max(after)]
-    for n, figures in sorted(after.items()):
-        goal = f"<= 1.10 x  {verdict(figures['distinct_kib'] <= 1.10 * first['distinct_kib'])}" \
-            if figures is last else ""
-        table.row(f"memory after the {ordinal(n)}: counted once, MiB", mib(figures["distinct_kib"]),
-                  mib(first["distinct_kib"]), goal)
-    table.row(f"  PSS after the {ordinal(max(after))}, MiB", mib(last["pss_kib"]), mib(first["pss_kib"]))
-    for n, figures in sorted(after.items()):
-        goal = f"the same   {verdict(figures['processes'] == first['processes'])}" if figures is last else ""
-        table.row(f"  processes after the {ordinal(n)}", figures["processes"], first["processes"], goal)
-    clicks = searches["click_to_wire"]
-    table.row("click-to-wire of the 1st, ms", clicks[0], None)
-    table.row(f"click-to-wire of the {ordinal(len(clicks))}, ms", clicks[-1], clicks[0],
-              f"<= 1.10 x  {verdict(clicks[-1] <= 1.10 * clicks[0])}")
-    table.row(f"  median of the 2nd to the {ordinal(len(clicks))}, ms", statistics.median(clicks[1:]), clicks[0])
+    table = Table(f"Tarnivo as the work grows: {len(searches['to_wire'])} 全搜 in one run, each with a query of its "
+                  "own (ratios to the figure after the 1st)", "1st")
+
+    def growth(run, who):
+        after = {int(n): figures for n, figures in run["after"].items()}
+        first, last = after[min(after)], after[max(after)]
+        for n, figures in sorted(after.items()):
+            goal = f"<= 1.10 x  {verdict(figures['distinct_kib'] <= 1.10 * first['distinct_kib'])}" \
+                if who == "Tarnivo" and figures is last else ""
+            table.row(f"{who}: counted once after the {ordinal(n)}, MiB", mib(figures["distinct_kib"]),
+                      mib(first["distinct_kib"]), goal)
+        for kind in sorted(last["kinds"], key=lambda k: -last["kinds"][k]["distinct_kib"]):
+            table.row(f"  {kind}: counted once after the {ordinal(max(after))}, MiB",
+                      mib(last["kinds"][kind]["distinct_kib"]), mib(first["kinds"].get(kind, {}).get("distinct_kib")))
+        table.row(f"  PSS after the {ordinal(max(after))}, MiB", mib(last["pss_kib"]), mib(first["pss_kib"]))
+        goal = f"the same   {verdict(all(f['processes'] == first['processes'] for f in after.values()))}" \
+            if who == "Tarnivo" else ""
+        table.row(f"  processes after the {ordinal(max(after))}", last["processes"], first["processes"], goal)
+        clicks = run["to_wire"]
+        way = "click" if who == "Tarnivo" else "addresses set"
+        table.row(f"  {way} -> 11th request, the 1st search, ms", clicks[0], None)
+        table.row(f"  {way} -> 11th request, the {ordinal(len(clicks))} search, ms", clicks[-1], clicks[0],
+                  f"<= 1.10 x  {verdict(clicks[-1] <= 1.10 * clicks[0])}" if who == "Tarnivo" else "")
+        table.row(f"  the same, median of the 2nd to the {ordinal(len(clicks))}, ms", statistics.median(clicks[1:]),
+                  clicks[0])
+
+    growth(searches, "Tarnivo")
+    if searches.get("engine"):
+        growth(searches["engine"], "Qt WebEngine alone")
     return table
 
 
@@ -127,7 +138,8 @@ def screen_reader_table(program, with_reader):
 
 
 def ordinal(n):
-    return f"{n}{'st' if n % 10 == 1 and n != 11 else 'nd' if n % 10 == 2 and n != 12 else 'th'}"
+    suffix = {1: "st", 2: "nd", 3: "rd"}.get(n % 10, "th") if n % 100 not in (11, 12, 13) else "th"
+    return f"{n}{suffix}"
 
 
 def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), floor_one=(), stolen=None,
@@ -264,13 +276,16 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
         print("Qt WebEngine alone runs, the eleven pages loaded: counted once %s MiB"
               % ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in floor))
     if searches:
-        print(f"Tarnivo's {len(searches['click_to_wire'])} searches, click-to-wire each, ms: "
-              + ", ".join(f"{ms:.0f}" for ms in searches["click_to_wire"]))
+        print(f"Tarnivo's {len(searches['to_wire'])} searches, click-to-wire each, ms: "
+              + ", ".join(f"{ms:.0f}" for ms in searches["to_wire"]))
+        if searches.get("engine"):
+            print(f"Qt WebEngine alone, the same searches, addresses set -> 11th request each, ms: "
+                  + ", ".join(f"{ms:.0f}" for ms in searches["engine"]["to_wire"]))
     if with_reader:
-        print("Tarnivo with an assistive technology runs: click-to-wire %s ms; counted once %s MiB; its pages "
-              "exposed by %s renderers" % (", ".join(f"{r['click_to_wire']:.1f}" for r in with_reader),
-                                          ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in with_reader),
-                                          ", ".join(str(r.get("exposing", "?")) for r in with_reader)))
+        print("Tarnivo with an assistive technology runs: click-to-wire %s ms; counted once %s MiB; on the "
+              "accessibility bus in %d of %d" % (", ".join(f"{r['click_to_wire']:.1f}" for r in with_reader),
+                                                ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in with_reader),
+                                                sum(bool(r.get("on_bus")) for r in with_reader), len(with_reader)))
     print("Chromium's start-up opens about:blank. It has no 按钮1: its eleven pages are on its command line, and")
     print("(*) counts from its process start, Tarnivo's from the click; Firefox too has its pages on its command")
     print("line, with the fixture server as its proxy. PSS shares a library's pages among all processes on the")

@@ -13,7 +13,7 @@ import time
 from measure import (SETTLED_AFTER, distinct_kib, finish, idle_cpu_ms, largest_file, largest_mappings, memory_by_kind,
                      pages_by_process, process_tree, pss_kib, strays, wait_until)
 from server import PAGE_BY_ADDRESS, RECORDER, all_loaded, page_requests
-from sites import PAGES, form_encoded
+from sites import PAGES, addresses, form_encoded
 from threadclock import ThreadClock
 
 CLIENT_HEIGHT = 450               # the main window's client area; the menu bar lies above it
@@ -21,6 +21,7 @@ BUTTON = (496, 101, 56, 24)       # 按钮1 "全搜" in the client area: left, t
 QUERY_BOX = (64, 103, 240, 20)    # 编辑框1, less its right end that the hyperlink box covers
 SEARCHES = 40                     # the searches of one run, as the work grows
 MEASURED_AFTER = (1, 10, 20, 40)  # memory is measured after these of them
+SEARCH_PAUSE = 0.5                # after the last picture of a search not measured, before the next
 SETTLE = 2.0                      # after the last request of the pages, before measuring memory
 COMPLETION = 3.0                  # 全搜 declares the search finished this long after the click
 QUIET_MS = 500                    # start-up ends when the main thread has been idle this long
@@ -120,7 +121,9 @@ def on_cpu(spent):
         f", network thread {spent['NetworkService']:.1f} ms)" if "NetworkService" in spent else ")")
 
 
-def run_program(args, env, runs, logdir):
+def run_program(args, env, runs, logdir, inspect=None):
+    """Tarnivo started, 全搜 clicked and the pages measured, runs times after a warm-up run;
+    inspect(pid), when given, adds its figures to each run's once the pages have loaded."""
     client = Client(args, env)
     results = []
     for run in range(runs + 1):  # the first run only warms the file cache
@@ -162,7 +165,8 @@ def run_program(args, env, runs, logdir):
         result["processes"] = len(tree)
         result["pss_kib"] = pss_kib(tree)
         result["distinct_kib"] = distinct_kib(tree)
-        result["exposing"] = exposing(tree)
+        if inspect:
+            result.update(inspect(pid))
         tree_pages = pages_by_process(tree)
         result["kinds"] = memory_by_kind(tree_pages)
         result["largest_file"] = largest_file(tree_pages)
@@ -199,45 +203,87 @@ def type_query(args, env, started, text):
     subprocess.run(["xdotool", "type", "--delay", "1", text], env=env, check=True, timeout=20)
 
 
+def grow(pid, prepare, search_all, who):
+    """SEARCHES searches, each with a query of its own ("picture N"), each waited for until its
+    eleven pages and their pictures have arrived: memory and processes after those of
+    MEASURED_AFTER, the time to the wire of every one. prepare(query) readies a search,
+    search_all(n) starts it and returns when."""
+    result = {"to_wire": [], "after": {}}
+    for search in range(1, SEARCHES + 1):
+        query = f"picture {search}"
+        prepare(query)
+        RECORDER.clear()
+        started = search_all(search)
+        pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
+            page_requests(RECORDER.snapshot())), 20)
+        if not pages:
+            raise RuntimeError(f"{who}, search {search}: {len(page_requests(RECORDER.snapshot()))} of the "
+                               f"{len(PAGES)} pages were asked for")
+        engines = {e.host for e in RECORDER.snapshot() if form_encoded(query) in e.target}
+        if len(engines) != len(PAGES) - 2:  # the advert strip and the home page carry no query
+            raise RuntimeError(f"{who}, search {search}: {len(engines)} engines were asked for {query!r}")
+        result["to_wire"].append((max(pages.values()) - started) * 1000)
+        if not wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30):
+            raise RuntimeError(f"{who}, search {search}: not every picture of the pages was asked for")
+        last = all_loaded(RECORDER.snapshot())[1]
+        if search not in MEASURED_AFTER:
+            time.sleep(max(0.0, last + SEARCH_PAUSE - time.monotonic()))
+            continue
+        # Measured as after the other runs' click: a while after the last picture, and past the
+        # search's completion tick.
+        time.sleep(max(0.0, last + SETTLE - time.monotonic(), started + COMPLETION + 0.5 - time.monotonic()))
+        tree = process_tree(pid)
+        result["after"][search] = {"processes": len(tree), "distinct_kib": distinct_kib(tree), "pss_kib": pss_kib(tree),
+                                   "kinds": memory_by_kind(pages_by_process(tree))}
+        log(f"  {who} after search {search}: to the wire {result['to_wire'][-1]:.1f} ms, "
+            f"{result['after'][search]['distinct_kib'] / 1024:.0f} MiB counted once in {len(tree)} processes")
+    return result
+
+
 def run_searches(args, env, logdir):
-    """One run of SEARCHES 全搜, each with a query of its own and waited for until its eleven pages
-    and their pictures have arrived and the search has declared itself finished; memory and
-    processes after those of MEASURED_AFTER, click-to-wire of every one."""
-    RECORDER.clear()
+    """Tarnivo's SEARCHES 全搜 in one run (see grow), each query typed into 编辑框1 before the click."""
     started = Client(args, env).launch([args.program], os.path.join(logdir, "tarnivo-searches.log"))
     pid = started["pid"]
     x, y = on_screen(started, BUTTON)
-    result = {"click_to_wire": [], "after": {}}
+
+    def click(search):
+        clicked, _ = click_search_all(args, env, x, y)
+        return clicked
+
     try:
         time.sleep(CLICK_DELAY)
-        for search in range(1, SEARCHES + 1):
-            query = f"picture {search}"
-            type_query(args, env, started, query)
-            RECORDER.clear()
-            clicked, pages = click_search_all(args, env, x, y)
-            if not pages:
-                raise RuntimeError(f"search {search}: {len(page_requests(RECORDER.snapshot()))} of the "
-                                   f"{len(PAGES)} pages were asked for")
-            engines = {e.host for e in RECORDER.snapshot() if form_encoded(query) in e.target}
-            if len(engines) != len(PAGES) - 2:  # the advert strip and the home page carry no query
-                raise RuntimeError(f"search {search}: {len(engines)} engines asked for {query!r}")
-            result["click_to_wire"].append((max(pages.values()) - clicked) * 1000)
-            if not wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30):
-                raise RuntimeError(f"search {search}: not every picture of the pages was asked for")
-            last = all_loaded(RECORDER.snapshot())[1]
-            if search in MEASURED_AFTER:
-                time.sleep(max(0.0, last + SETTLE - time.monotonic()))
-            time.sleep(max(0.0, clicked + COMPLETION + 0.5 - time.monotonic()))
-            if search in MEASURED_AFTER:
-                tree = process_tree(pid)
-                result["after"][search] = {"processes": len(tree), "distinct_kib": distinct_kib(tree),
-                                           "pss_kib": pss_kib(tree)}
-                log(f"  after search {search}: click-to-wire {result['click_to_wire'][-1]:.1f} ms, "
-                    f"{result['after'][search]['distinct_kib'] / 1024:.0f} MiB counted once in {len(tree)} processes")
+        return grow(pid, lambda query: type_query(args, env, started, query), click, "Tarnivo")
     finally:
         finish(pid, process_tree(pid), lambda: subprocess.run([args.xwindow, "close", "--timeout", "10", "--pid",
                                                                str(pid)], env=env, capture_output=True))
-    return result
+
+
+def run_engine_searches(args, env, logdir):
+    """The same SEARCHES searches given to Qt WebEngine alone (tarnivo_enginefloor), each as a new
+    address for each of its eleven views: the engine's own share of what the searches cost."""
+    with open(os.path.join(logdir, "enginefloor-searches.log"), "w") as errors:
+        process = subprocess.Popen([args.engine_floor] + addresses("picture 1"), env=env, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=errors, text=True)
+    queries = {}
+
+    def set_all(search):
+        if search > 1:
+            process.stdin.write("set " + " ".join(addresses(queries["now"])) + "\n")
+            process.stdin.flush()
+        fields = process.stdout.readline().split()  # "set T0 MS"
+        if len(fields) != 3 or fields[0] != "set":
+            raise RuntimeError(f"{args.engine_floor} set no addresses (log: {errors.name})")
+        return float(fields[1])
+
+    try:
+        if process.stdout.readline().strip() != "ready":
+            raise RuntimeError(f"{args.engine_floor}: the views' renderers did not start (log: {errors.name})")
+        return grow(process.pid, lambda query: queries.update(now=query), set_all, "Qt WebEngine alone")
+    finally:
+        process.stdin.close()
+        finish(process.pid, process_tree(process.pid), lambda: None)
+        process.stdout.close()
+        process.wait()
 
 
 def measure_settled_idle(result, asked, pid, marker=None):
@@ -515,17 +561,27 @@ def stop_processes(processes):
             process.wait()
 
 
-def exposing(tree):
-    """How many of the tree's processes run with the engine's accessibility on (Chromium's
-    --force-renderer-accessibility, which the browser passes on to every renderer it starts)."""
-    count = 0
-    for pid in tree:
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                count += b"--force-renderer-accessibility" in f.read()
-        except OSError:
-            pass
-    return count
+def on_accessibility_bus(env, pid):
+    """Whether process pid stands on the accessibility bus as an application (the AT-SPI registry's
+    desktop lists it): its toolkit has taken the session's word that an assistive technology is
+    active."""
+    def send(address, *arguments):
+        return subprocess.run(["dbus-send", address, "--print-reply", *arguments], env=env, capture_output=True,
+                              text=True, timeout=10).stdout
+
+    found = re.search(r'string "([^"]+)"', send("--session", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                                 "org.a11y.Bus.GetAddress"))
+    if not found:
+        return False
+    bus = "--bus=" + found.group(1)
+    applications = send(bus, "--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                        "org.a11y.atspi.Accessible.GetChildren")
+    for name in re.findall(r'string "(:[0-9.]+)"', applications):
+        owner = send(bus, "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus.GetConnectionUnixProcessID", f"string:{name}")
+        if re.search(rf"uint32 {pid}\b", owner):
+            return True
+    return False
 
 
 def start_xvfb():

@@ -9,8 +9,9 @@
 //
 // Prints "ready" once every view's renderer has started, and "set T0 MS" a second later, once the
 // addresses are set: T0 the time the first was set (seconds on the monotonic clock, the one
-// Python's time.monotonic() reads), MS how long setting them all took. It ends when its standard
-// input closes. What the benchmark's server records against T0 is the engine's own share of the
+// Python's time.monotonic() reads), MS how long setting them all took. A line "set ADDRESS..." on
+// its standard input, one address a view, sets them all anew and is answered the same way. It ends
+// when its standard input closes. What the benchmark's server records against T0 is the engine's own share of the
 // click-to-wire time.
 #include "app/application.h"
 
@@ -60,33 +61,55 @@ int main(int argc, char **argv)
     for (QWebEngineView *view : views)
         view->page()->toPlainText([](const QString &) {});
 
-    QTimer poll;
-    QTimer::singleShot(kSetUpTimeoutMs, [] {
+    // Sets every view's address in one pass, as 全搜 does, and says when.
+    const auto setAll = [&views](const QStringList &given) {
+        const double start = monotonicSeconds();
+        for (qsizetype index = 0; index < views.size(); ++index)
+            views[index]->setUrl(QUrl(given[index]));
+        std::printf("set %.6f %.2f\n", start, (monotonicSeconds() - start) * 1000);
+        std::fflush(stdout);
+    };
+
+    QTimer setUpTimeout;
+    setUpTimeout.setSingleShot(true);
+    QObject::connect(&setUpTimeout, &QTimer::timeout, [] {
         std::fprintf(stderr, "tarnivo_enginefloor: the views' renderers did not start\n");
         QCoreApplication::exit(1);
     });
+    setUpTimeout.start(kSetUpTimeoutMs);
+    QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWebEngineView *view : views)
             if (view->page()->renderProcessPid() <= 0)
                 return;
         poll.stop();
+        setUpTimeout.stop();
         std::printf("ready\n");
         std::fflush(stdout);
-        QTimer::singleShot(kQuietMs, [&] {
-            const double start = monotonicSeconds();
-            for (qsizetype index = 0; index < views.size(); ++index)
-                views[index]->setUrl(QUrl(addresses[index]));
-            std::printf("set %.6f %.2f\n", start, (monotonicSeconds() - start) * 1000);
-            std::fflush(stdout);
-        });
+        QTimer::singleShot(kQuietMs, [&] { setAll(addresses); });
     });
     poll.start(20);
+
+    // A line "set ADDRESS..." on the input gives the views new addresses, as a search does.
+    QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
             input.setEnabled(false);
             QCoreApplication::exit(0);
+            return;
+        }
+        pending.append(buffer, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QStringList words = QString::fromUtf8(pending.left(end)).split(u' ', Qt::SkipEmptyParts);
+            pending.remove(0, end + 1);
+            if (words.size() == views.size() + 1 && words.first() == u"set")
+                setAll(words.mid(1));
+            else
+                std::fprintf(stderr, "tarnivo_enginefloor: not a line of %lld addresses\n",
+                             static_cast<long long>(views.size()));
         }
     });
     const int code = QCoreApplication::exec();
