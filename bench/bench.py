@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Tarnivo beside Chromium, holding the same eleven pages: start-up, memory, click-to-wire,
-idle CPU, and the cost of one anchor pass. Started by bench/run.sh, which installs and builds
-what this needs; Python's standard library only.
+"""Tarnivo beside Chromium and Firefox ESR, holding the same eleven pages: start-up, memory,
+click-to-wire, idle CPU, and the cost of one anchor pass; beside Qt WebEngine alone holding them;
+forty searches in one run; the same figures with a screen reader on. Started by bench/run.sh,
+which installs and builds what this needs; Python's standard library only.
 
 Every host is mapped to a local server on 127.0.0.1 (server.py) that answers the eleven
-addresses 全搜 loads with the fixture pages of bench/pages/ and logs when each request arrives;
-runners.py starts and measures the programs (measure.py), report.py prints the figures.
+addresses 全搜 loads with the fixture pages of bench/pages/ and logs when each request arrives
+(Firefox has it as its proxy); runners.py starts and measures the programs (measure.py),
+report.py prints the figures.
 """
 
 import argparse
