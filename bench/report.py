@@ -1,4 +1,5 @@
-"""The report: Tarnivo's figures beside Chromium's, with their ratios and the goals."""
+"""The report: Tarnivo's figures beside Chromium's, Firefox's and Qt WebEngine's alone, over forty searches and
+with a screen reader on, with their ratios and the goals."""
 
 import statistics
 
