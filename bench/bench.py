@@ -23,10 +23,9 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from measure import cpu_ticks  # noqa: E402
 from report import report  # noqa: E402
-from runners import (SEARCHES, anchor_pass, log, on_accessibility_bus, run_chromium_pages,  # noqa: E402
-                     run_chromium_startup, run_engine_floor, run_engine_searches, run_firefox_pages,
-                     run_firefox_startup, run_program, run_searches, start_accessibility_bus, start_xvfb,
-                     stop_processes)
+from runners import (SEARCHES, Chromium, Firefox, anchor_pass, log, on_accessibility_bus,  # noqa: E402
+                     run_browser_pages, run_browser_startup, run_engine_floor, run_engine_searches, run_program,
+                     run_searches, start_accessibility_bus, start_xvfb, stop_processes)
 from server import Handler, Server  # noqa: E402
 from sites import PAGES  # noqa: E402
 
@@ -105,15 +104,17 @@ def main():
         if not args.program_only:
             log("Chromium (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
                 % (version, args.runs, args.chromium_page_runs))
-            chromium_start = run_chromium_startup(args, env, args.runs, logdir, port)
-            chromium_pages = run_chromium_pages(args, env, args.chromium_page_runs, logdir, port)
+            chromium = Chromium(args, env, port)
+            chromium_start = run_browser_startup(chromium, args.runs, logdir)
+            chromium_pages = run_browser_pages(chromium, args.chromium_page_runs, logdir)
             if args.firefox:
                 firefox_version = subprocess.run([args.firefox, "--version"], capture_output=True,
                                                  text=True).stdout.strip()
                 log("Firefox (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
                     % (firefox_version, args.runs, args.chromium_page_runs))
-                firefox = (firefox_version, run_firefox_startup(args, env, args.runs, logdir, port),
-                           run_firefox_pages(args, env, args.chromium_page_runs, logdir, port))
+                browser = Firefox(args, env, port)
+                firefox = (firefox_version, run_browser_startup(browser, args.runs, logdir),
+                           run_browser_pages(browser, args.chromium_page_runs, logdir))
         finished = True
     finally:
         xvfb.terminate()

@@ -1,5 +1,6 @@
-"""The runs: Tarnivo started, clicked and measured; Chromium started with the same eleven pages
-in eleven tabs; the layout benchmark; the Xvfb they all run on."""
+"""The runs: Tarnivo started, clicked and measured, once with a screen reader on, and over forty
+searches; Qt WebEngine alone given the same addresses; Chromium and Firefox started with the same
+eleven pages in eleven tabs; the layout benchmark; the Xvfb they all run on."""
 
 import json
 import os
@@ -66,7 +67,8 @@ FIREFOX_PREFS = {
     # The addresses as given: http, no attempt at https first.
     "dom.security.https_first": False, "dom.security.https_first_schemeless": False,
     "telemetry.fog.test.localhost_port": -1, "datareporting.usage.uploadEnabled": False,
-    "browser.newtabpage.activity-stream.feeds.topsites": False, "browser.newtabpage.activity-stream.showSponsored": False,
+    "browser.newtabpage.activity-stream.feeds.topsites": False,
+    "browser.newtabpage.activity-stream.showSponsored": False,
     "browser.newtabpage.activity-stream.showSponsoredTopSites": False, "browser.topsites.contile.enabled": False,
     "browser.newtabpage.activity-stream.feeds.section.topstories": False,
     "browser.newtabpage.activity-stream.feeds.discoverystreamfeed": False,
@@ -295,43 +297,81 @@ def measure_settled_idle(result, asked, pid, marker=None):
         idle_cpu_ms(pid, marker)
 
 
-def chromium_command(args, profile, urls, port):
-    command = [args.chromium, f"--user-data-dir={profile}"] + CHROMIUM_FLAGS
-    if os.geteuid() == 0:
-        command.append("--no-sandbox")
-    command += [f"--host-resolver-rules=MAP * 127.0.0.1:{port}"] + args.chromium_extra + urls
-    return command
+class Chromium:
+    """Chromium with a fresh profile, every host mapped to the fixture server."""
+    name = "Chromium"
+
+    def __init__(self, args, env, port):
+        self.args, self.base_env, self.port = args, env, port
+
+    def fresh(self):
+        """A fresh profile's folder, which also names the browser's processes on their command lines."""
+        return tempfile.mkdtemp(prefix="bench-chromium-")
+
+    def command(self, folder, urls):
+        command = [self.args.chromium, f"--user-data-dir={folder}"] + CHROMIUM_FLAGS
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")
+        return command + [f"--host-resolver-rules=MAP * 127.0.0.1:{self.port}"] + self.args.chromium_extra + urls
+
+    def env(self, folder):
+        return self.base_env
 
 
-def run_chromium_startup(args, env, runs, logdir, port):
-    client = Client(args, env)
+class Firefox(Chromium):
+    """Firefox with a fresh profile whose user.js holds FIREFOX_PREFS, the fixture server its proxy;
+    the profile's folder is the HOME it runs with, so that nothing of the user's is read or written."""
+    name = "Firefox"
+
+    def fresh(self):
+        home = tempfile.mkdtemp(prefix="bench-firefox-")
+        os.mkdir(os.path.join(home, "profile"))
+        prefs = dict(FIREFOX_PREFS, **{"network.proxy.http_port": self.port, "network.proxy.ssl_port": self.port})
+        with open(os.path.join(home, "profile", "user.js"), "w") as f:
+            for name, value in prefs.items():
+                f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+        return home
+
+    def command(self, folder, urls):
+        return [self.args.firefox, "--profile", os.path.join(folder, "profile"), "--no-remote", "--new-instance"] + urls
+
+    def env(self, folder):
+        # The last lets services.settings.server move the remote settings' server.
+        return dict(self.base_env, HOME=folder, XDG_CACHE_HOME=os.path.join(folder, "cache"),
+                    XDG_CONFIG_HOME=os.path.join(folder, "config"), MOZ_CRASHREPORTER_DISABLE="1",
+                    MOZ_REMOTE_SETTINGS_DEVTOOLS="1")
+
+
+def run_browser_startup(browser, runs, logdir):
     results = []
     for run in range(runs + 1):
-        profile = tempfile.mkdtemp(prefix="bench-chromium-")
+        folder = browser.fresh()
         try:
-            started = client.launch(chromium_command(args, profile, ["about:blank"], port),
-                                    os.path.join(logdir, f"chromium-start-{run}.log"))
+            started = Client(browser.args, browser.env(folder)).launch(
+                browser.command(folder, ["about:blank"]),
+                os.path.join(logdir, f"{browser.name.lower()}-start-{run}.log"))
             pid = started["pid"]
-            finish(pid, process_tree(pid) + strays(profile, set()))
+            finish(pid, process_tree(pid) + strays(folder, set()))
         finally:
-            shutil.rmtree(profile, ignore_errors=True)
+            shutil.rmtree(folder, ignore_errors=True)
         if run > 0:
             results.append({"mapped": started["mapped_ms"], "idle": started["idle_ms"]})
-            log(f"  Chromium start-up run {run}: window {started['mapped_ms']:.0f} ms, "
+            log(f"  {browser.name} start-up run {run}: window {started['mapped_ms']:.0f} ms, "
                 f"idle {started['idle_ms']:.0f} ms")
     return results
 
 
-def run_chromium_pages(args, env, runs, logdir, port):
-    client = Client(args, env)
+def run_browser_pages(browser, runs, logdir):
+    """The browser started with the eleven pages in eleven tabs, measured once they have loaded."""
+    args = browser.args
     urls = [address for _, _, _, address in PAGES]
     results = []
     for run in range(1, runs + 1):
         RECORDER.clear()
-        profile = tempfile.mkdtemp(prefix="bench-chromium-")
+        folder = browser.fresh()
         try:
-            started = client.launch(chromium_command(args, profile, urls, port),
-                                    os.path.join(logdir, f"chromium-pages-{run}.log"))
+            started = Client(args, browser.env(folder)).launch(
+                browser.command(folder, urls), os.path.join(logdir, f"{browser.name.lower()}-pages-{run}.log"))
             pid = started["pid"]
             t0 = started["t0"]
             pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
@@ -339,13 +379,14 @@ def run_chromium_pages(args, env, runs, logdir, port):
             loaded = pages and wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)
             if not loaded:
                 seen = page_requests(RECORDER.snapshot())
-                finish(pid, process_tree(pid) + strays(profile, set()))
-                raise RuntimeError(f"Chromium requested {len(seen)} of the {len(PAGES)} pages, or not all pictures")
+                finish(pid, process_tree(pid) + strays(folder, set()))
+                raise RuntimeError(f"{browser.name} requested {len(seen)} of the {len(PAGES)} pages, "
+                                   "or not all pictures")
             result = {"tabs_to_wire": (max(pages.values()) - t0) * 1000,
                       "load": (all_loaded(RECORDER.snapshot())[1] - t0) * 1000}
             time.sleep(SETTLE)
             tree = process_tree(pid)
-            extra = strays(profile, set(tree))
+            extra = strays(folder, set(tree))
             result["processes"] = len(tree)
             result["strays"] = len(extra)
             result["pss_kib"] = pss_kib(tree + extra)
@@ -354,96 +395,14 @@ def run_chromium_pages(args, env, runs, logdir, port):
             result["kinds"] = memory_by_kind(tree_pages)
             result["largest_file"] = largest_file(tree_pages)
             if run == runs or args.idle_every_run:
-                result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, profile)
-                measure_settled_idle(result, t0, pid, profile)
+                result["idle_cpu_ms"], result["idle_main_ms"], result["idle_threads"] = idle_cpu_ms(pid, folder)
+                measure_settled_idle(result, t0, pid, folder)
             result["unexpected"] = [f"{e.host}{e.target}" for e in RECORDER.snapshot() if e.status != 200]
-            finish(pid, process_tree(pid) + strays(profile, set()))
+            finish(pid, process_tree(pid) + strays(folder, set()))
         finally:
-            shutil.rmtree(profile, ignore_errors=True)
+            shutil.rmtree(folder, ignore_errors=True)
         results.append(result)
-        log(f"  Chromium pages run {run}: 11th page request {result['tabs_to_wire']:.0f} ms after start, "
-            f"all loaded {result['load']:.0f} ms, {result['pss_kib'] / 1024:.0f} MiB in {result['processes']} "
-            f"processes" + (f" (+{result['strays']} outside the tree)" if result["strays"] else ""))
-    return results
-
-
-def firefox_profile(port):
-    """A fresh profile whose user.js holds FIREFOX_PREFS with the fixture server as the proxy; its
-    folder is the HOME the browser runs with, so that nothing of the user's is read or written."""
-    home = tempfile.mkdtemp(prefix="bench-firefox-")
-    profile = os.path.join(home, "profile")
-    os.mkdir(profile)
-    prefs = dict(FIREFOX_PREFS, **{"network.proxy.http_port": port, "network.proxy.ssl_port": port})
-    with open(os.path.join(profile, "user.js"), "w") as f:
-        for name, value in prefs.items():
-            f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-    return home, profile
-
-
-def firefox_command(args, profile, urls):
-    return [args.firefox, "--profile", profile, "--no-remote", "--new-instance"] + urls
-
-
-def firefox_env(env, home):
-    return dict(env, HOME=home, XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-                MOZ_CRASHREPORTER_DISABLE="1", MOZ_REMOTE_SETTINGS_DEVTOOLS="1")  # the last lets the pref move its server
-
-
-def run_firefox_startup(args, env, runs, logdir, port):
-    client_results = []
-    for run in range(runs + 1):
-        home, profile = firefox_profile(port)
-        try:
-            started = Client(args, firefox_env(env, home)).launch(
-                firefox_command(args, profile, ["about:blank"]), os.path.join(logdir, f"firefox-start-{run}.log"))
-            pid = started["pid"]
-            finish(pid, process_tree(pid) + strays(home, set()))
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
-        if run > 0:
-            client_results.append({"mapped": started["mapped_ms"], "idle": started["idle_ms"]})
-            log(f"  Firefox start-up run {run}: window {started['mapped_ms']:.0f} ms, "
-                f"idle {started['idle_ms']:.0f} ms")
-    return client_results
-
-
-def run_firefox_pages(args, env, runs, logdir, port):
-    """Firefox with the eleven pages in eleven tabs, measured as Chromium is."""
-    urls = [address for _, _, _, address in PAGES]
-    results = []
-    for run in range(1, runs + 1):
-        RECORDER.clear()
-        home, profile = firefox_profile(port)
-        try:
-            started = Client(args, firefox_env(env, home)).launch(
-                firefox_command(args, profile, urls), os.path.join(logdir, f"firefox-pages-{run}.log"))
-            pid = started["pid"]
-            t0 = started["t0"]
-            pages = wait_until(lambda: (lambda f: f if len(f) == len(PAGES) else None)(
-                page_requests(RECORDER.snapshot())), 30)
-            loaded = pages and wait_until(lambda: all_loaded(RECORDER.snapshot())[0], 30)
-            if not loaded:
-                seen = page_requests(RECORDER.snapshot())
-                finish(pid, process_tree(pid) + strays(home, set()))
-                raise RuntimeError(f"Firefox requested {len(seen)} of the {len(PAGES)} pages, or not all pictures")
-            result = {"tabs_to_wire": (max(pages.values()) - t0) * 1000,
-                      "load": (all_loaded(RECORDER.snapshot())[1] - t0) * 1000}
-            time.sleep(SETTLE)
-            tree = process_tree(pid)
-            extra = strays(home, set(tree))
-            result["processes"] = len(tree)
-            result["strays"] = len(extra)
-            result["pss_kib"] = pss_kib(tree + extra)
-            result["distinct_kib"] = distinct_kib(tree + extra)
-            result["kinds"] = memory_by_kind(pages_by_process(tree + extra))
-            if run == runs or args.idle_every_run:
-                measure_settled_idle(result, t0, pid, home)
-            result["unexpected"] = [f"{e.host}{e.target}" for e in RECORDER.snapshot() if e.status != 200]
-            finish(pid, process_tree(pid) + strays(home, set()))
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
-        results.append(result)
-        log(f"  Firefox pages run {run}: 11th page request {result['tabs_to_wire']:.0f} ms after start, "
+        log(f"  {browser.name} pages run {run}: 11th page request {result['tabs_to_wire']:.0f} ms after start, "
             f"all loaded {result['load']:.0f} ms, {result['pss_kib'] / 1024:.0f} MiB in {result['processes']} "
             f"processes" + (f" (+{result['strays']} outside the tree)" if result["strays"] else ""))
     return results
