@@ -2,7 +2,7 @@
 # Tarnivo beside Chromium and Firefox ESR holding the same eleven pages: start-up, memory,
 # click-to-wire, idle CPU and one anchor pass; beside Qt WebEngine alone; forty searches in one run;
 # the same with a screen reader on. Installs what is missing (with sudo when not root), builds the
-# program in Release if needed, and prints the figures and their ratios. Takes about nine minutes.
+# program in Release if needed, and prints the figures and their ratios. Takes seven to nine minutes.
 #
 #   bench/run.sh [--runs N] [--program-only] [--program-flags "FLAGS"] ...   (see bench/bench.py --help)
 #
