@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Tarnivo beside Chromium, holding the same eleven pages: start-up, memory, click-to-wire,
-idle CPU, and the cost of one anchor pass. Started by bench/run.sh, which installs and builds
-what this needs; Python's standard library only.
+"""Tarnivo beside Chromium and Firefox ESR, holding the same eleven pages: start-up, memory,
+click-to-wire, idle CPU, and the cost of one anchor pass; beside Qt WebEngine alone holding them;
+forty searches in one run; the same figures with a screen reader on. Started by bench/run.sh,
+which installs and builds what this needs; Python's standard library only.
 
 Every host is mapped to a local server on 127.0.0.1 (server.py) that answers the eleven
-addresses 全搜 loads with the fixture pages of bench/pages/ and logs when each request arrives;
-runners.py starts and measures the programs (measure.py), report.py prints the figures.
+addresses 全搜 loads with the fixture pages of bench/pages/ and logs when each request arrives
+(Firefox has it as its proxy); runners.py starts and measures the programs (measure.py),
+report.py prints the figures.
 """
 
 import argparse
@@ -21,8 +23,9 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from measure import cpu_ticks  # noqa: E402
 from report import report  # noqa: E402
-from runners import (anchor_pass, log, run_chromium_pages, run_chromium_startup, run_engine_floor,  # noqa: E402
-                     run_program, start_xvfb)
+from runners import (SEARCHES, Chromium, Firefox, anchor_pass, log, on_accessibility_bus,  # noqa: E402
+                     run_browser_pages, run_browser_startup, run_engine_floor, run_engine_searches, run_program,
+                     run_searches, start_accessibility_bus, start_xvfb, stop_processes)
 from server import Handler, Server  # noqa: E402
 from sites import PAGES  # noqa: E402
 
@@ -32,12 +35,16 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--xwindow", required=True, help="tests/support's tarnivo_xwindow")
     parser.add_argument("--layout-benchmark", required=True)
-    parser.add_argument("--engine-floor", help="tests/support's tarnivo_enginefloor: Qt WebEngine alone, "
+    parser.add_argument("--engine-floor", help="bench/enginefloor's tarnivo_enginefloor: Qt WebEngine alone, "
                         "given the eleven addresses, beside the program's click-to-wire")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--chromium-page-runs", type=int, default=3)
-    parser.add_argument("--program-only", action="store_true", help="skip Chromium (for trying a tuning)")
+    parser.add_argument("--chromium-page-runs", type=int, default=3, help="and Firefox's")
+    parser.add_argument("--firefox", default="firefox-esr", help="Firefox ESR; an empty value skips it")
+    parser.add_argument("--screen-reader-runs", type=int, default=3,
+                        help="runs of Tarnivo with an assistive technology active; 0 skips them")
+    parser.add_argument("--no-searches", action="store_true", help=f"skip the run of {SEARCHES} searches")
+    parser.add_argument("--program-only", action="store_true", help="skip Chromium and Firefox (for trying a tuning)")
     parser.add_argument("--program-flags", default="", help="Chromium flags put before the program's own")
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for Tarnivo alone (repeatable)")
@@ -75,12 +82,39 @@ def main():
             log("Qt WebEngine alone: one warm-up run, then %d; the same with the first address alone" % args.runs)
             floor = run_engine_floor(args, program_env, args.runs, logdir)
             floor_one = run_engine_floor(args, program_env, args.runs, logdir, count=1)
+        searches = with_reader = firefox = None
+        if not args.no_searches:
+            log(f"Tarnivo: {SEARCHES} searches in one run")
+            searches = run_searches(args, program_env, logdir)
+            if args.engine_floor:
+                log(f"Qt WebEngine alone: the same {SEARCHES} searches")
+                searches["engine"] = run_engine_searches(args, program_env, logdir)
+        if args.screen_reader_runs:
+            log("Tarnivo with an assistive technology active: one warm-up run, then %d" % args.screen_reader_runs)
+            reader_env, reader_bus = start_accessibility_bus(program_env)
+            try:
+                with_reader = run_program(args, reader_env, args.screen_reader_runs, logdir,
+                                          lambda pid: {"on_bus": on_accessibility_bus(reader_env, pid)})
+            finally:
+                stop_processes(reader_bus)
+            if not all(r["on_bus"] for r in with_reader):
+                raise RuntimeError("with the accessibility bus saying a screen reader is active, the program "
+                                   "did not stand on it")
         chromium_start = chromium_pages = []
         if not args.program_only:
             log("Chromium (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
                 % (version, args.runs, args.chromium_page_runs))
-            chromium_start = run_chromium_startup(args, env, args.runs, logdir, port)
-            chromium_pages = run_chromium_pages(args, env, args.chromium_page_runs, logdir, port)
+            chromium = Chromium(args, env, port)
+            chromium_start = run_browser_startup(chromium, args.runs, logdir)
+            chromium_pages = run_browser_pages(chromium, args.chromium_page_runs, logdir)
+            if args.firefox:
+                firefox_version = subprocess.run([args.firefox, "--version"], capture_output=True,
+                                                 text=True).stdout.strip()
+                log("Firefox (%s): one warm-up start, then %d starts; %d runs with the eleven pages"
+                    % (firefox_version, args.runs, args.chromium_page_runs))
+                browser = Firefox(args, env, port)
+                firefox = (firefox_version, run_browser_startup(browser, args.runs, logdir),
+                           run_browser_pages(browser, args.chromium_page_runs, logdir))
         finished = True
     finally:
         xvfb.terminate()
@@ -93,7 +127,7 @@ def main():
 
     busy, stolen = (after - before for after, before in zip(cpu_ticks(), ticks))
     report(args, version, program, chromium_start, chromium_pages, passes, floor, floor_one,
-           stolen / busy if busy else None)
+           stolen / busy if busy else None, firefox, searches, with_reader)
 
 
 if __name__ == "__main__":

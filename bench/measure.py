@@ -121,13 +121,16 @@ def frames_of(pids, by_mapping=None):
 
 
 def process_kind(pid):
-    """browser, renderer, zygote, utility or GPU, from Chromium's --type switch."""
+    """browser, renderer, zygote, utility or GPU, from Chromium's --type switch; for Firefox's
+    -contentproc, its last argument (tab, rdd, socket, utility, forkserver …)."""
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as f:
             # A zygote's children may rewrite their command line into one string.
             arguments = f.read().replace(b"\0", b" ").split()
     except OSError:
         return "gone"
+    if b"-contentproc" in arguments:
+        return arguments[-1].decode(errors="replace")
     for argument in arguments:
         if argument.startswith(b"--type="):
             kind = argument[len("--type="):].decode(errors="replace")

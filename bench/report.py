@@ -1,4 +1,5 @@
-"""The report: Tarnivo's figures beside Chromium's, with their ratios and the goals."""
+"""The report: Tarnivo's figures beside Chromium's, Firefox's and Qt WebEngine's alone, over forty searches and
+with a screen reader on, with their ratios and the goals."""
 
 import statistics
 
@@ -20,17 +21,132 @@ def median(results, *path):
     return statistics.median(values) if values else None
 
 
-def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), floor_one=(), stolen=None):
-    def fmt(value):
-        return "n/a" if value is None else f"{value:.2f}" if value < 10 else f"{value:.1f}" if value < 100 \
-            else f"{value:.0f}"
+def fmt(value):
+    return "n/a" if value is None else f"{value:.2f}" if abs(value) < 10 else f"{value:.1f}" if abs(value) < 100 \
+        else f"{value:.0f}"
 
-    def mib(value):
-        return None if value is None else value / 1024
 
-    def verdict(ok):
-        return "met" if ok else "NOT met"
+def mib(value):
+    return None if value is None else value / 1024
 
+
+def verdict(ok):
+    return "met" if ok else "NOT met"
+
+
+class Table:
+    """Rows of a figure of Tarnivo's beside one of something else's, with their ratio and a goal."""
+
+    def __init__(self, title, theirs):
+        self.title, self.theirs, self.rows = title, theirs, []
+
+    def row(self, label, ours, theirs, goal=""):
+        share = "" if ours is None or not theirs else f"{ours / theirs:.2f}"
+        self.rows.append((label, fmt(ours), fmt(theirs), share, goal))
+
+    def print(self, width):
+        print()
+        print(self.title)
+        print(f"{'':{width}} {'Tarnivo':>9} {self.theirs:>9} {'ratio':>6}  goal")
+        for label, ours, theirs, share, goal in self.rows:
+            print(f"{label:{width}} {ours:>9} {theirs:>9} {share:>6}  {goal}")
+
+
+def firefox_table(program, firefox_start, firefox_pages, firefox_version):
+    table = Table(f"Tarnivo beside {firefox_version or 'Firefox'}, the same eleven pages (ratios to Firefox)",
+                  "Firefox")
+    table.row("start-up: window mapped, ms", median(program, "mapped"), median(firefox_start, "mapped"))
+    table.row("start-up: mapped and idle, ms", median(program, "idle"), median(firefox_start, "idle"))
+    table.row("memory, 11 pages loaded: counted once, MiB", mib(median(program, "distinct_kib")),
+              mib(median(firefox_pages, "distinct_kib")))
+    table.row("  PSS, MiB", mib(median(program, "pss_kib")), mib(median(firefox_pages, "pss_kib")))
+    table.row("  processes", median(program, "processes"), median(firefox_pages, "processes"))
+    table.row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(firefox_pages, "load"))
+    table.row(f"idle CPU over {IDLE_SPAN:.0f} s, settled, whole tree, ms", program[-1].get("settled_idle_cpu_ms"),
+              firefox_pages[-1].get("settled_idle_cpu_ms") if firefox_pages else None)
+    table.row("  of it, the main thread, ms", program[-1].get("settled_idle_main_ms"),
+              firefox_pages[-1].get("settled_idle_main_ms") if firefox_pages else None)
+    return table
+
+
+def floor_table(program, floor):
+    table = Table("Tarnivo beside Qt WebEngine alone holding the same eleven pages in eleven views", "engine")
+    ours, theirs = median(program, "distinct_kib"), median(floor, "distinct_kib")
+    table.row("memory, 11 pages loaded: counted once, MiB", mib(ours), mib(theirs),
+              "" if theirs is None else f"<= 1.05 x  {verdict(ours <= 1.05 * theirs)}")
+    table.row("  the program's own cost (the difference), MiB", None if theirs is None else mib(ours - theirs), None)
+    table.row("  PSS, MiB", mib(median(program, "pss_kib")), mib(median(floor, "pss_kib")))
+    table.row("  processes", median(program, "processes"), median(floor, "processes"))
+    for kind in ("browser", "renderer", "zygote", "utility", "GPU"):
+        if median(program, "kinds", kind, "processes") is None and median(floor, "kinds", kind, "processes") is None:
+            continue
+        table.row(f"    {kind}: counted once, MiB", mib(median(program, "kinds", kind, "distinct_kib")),
+                  mib(median(floor, "kinds", kind, "distinct_kib")))
+    return table
+
+
+def searches_table(searches):
+    table = Table(f"Tarnivo as the work grows: {len(searches['to_wire'])} 全搜 in one run, each with a query of its "
+                  "own (ratios to the figure after the 1st)", "1st")
+
+    def growth(run, who):
+        after = {int(n): figures for n, figures in run["after"].items()}
+        first, last = after[min(after)], after[max(after)]
+        for n, figures in sorted(after.items()):
+            goal = f"<= 1.10 x  {verdict(figures['distinct_kib'] <= 1.10 * first['distinct_kib'])}" \
+                if who == "Tarnivo" and figures is last else ""
+            table.row(f"{who}: counted once after the {ordinal(n)}, MiB", mib(figures["distinct_kib"]),
+                      mib(first["distinct_kib"]), goal)
+        for kind in sorted(last["kinds"], key=lambda k: -last["kinds"][k]["distinct_kib"]):
+            table.row(f"  {kind}: counted once after the {ordinal(max(after))}, MiB",
+                      mib(last["kinds"][kind]["distinct_kib"]), mib(first["kinds"].get(kind, {}).get("distinct_kib")))
+        table.row(f"  PSS after the {ordinal(max(after))}, MiB", mib(last["pss_kib"]), mib(first["pss_kib"]))
+        goal = f"the same   {verdict(all(f['processes'] == first['processes'] for f in after.values()))}" \
+            if who == "Tarnivo" else ""
+        table.row(f"  processes after the {ordinal(max(after))}", last["processes"], first["processes"], goal)
+        clicks = run["to_wire"]
+        way = "click" if who == "Tarnivo" else "addresses set"
+        table.row(f"  {way} -> 11th request, the 1st search, ms", clicks[0], None)
+        table.row(f"  {way} -> 11th request, the {ordinal(len(clicks))} search, ms", clicks[-1], clicks[0],
+                  f"<= 1.10 x  {verdict(clicks[-1] <= 1.10 * clicks[0])}" if who == "Tarnivo" else "")
+        table.row(f"  the same, median of the 2nd to the {ordinal(len(clicks))}, ms", statistics.median(clicks[1:]),
+                  clicks[0])
+
+    growth(searches, "Tarnivo")
+    if searches.get("engine"):
+        growth(searches["engine"], "Qt WebEngine alone")
+    return table
+
+
+def screen_reader_table(program, with_reader):
+    table = Table("Tarnivo with an assistive technology active (the accessibility bus says so), beside without",
+                  "without")
+    for label, path in (("start-up: window mapped, ms", ("mapped",)), ("start-up: mapped and idle, ms", ("idle",)),
+                        ("memory, 11 pages loaded: counted once, MiB", ("distinct_kib",)), ("  PSS, MiB", ("pss_kib",)),
+                        ("  processes", ("processes",)),
+                        ("  before the click: counted once, MiB", ("before_click_distinct_kib",)),
+                        ("click-to-wire: 按钮1 -> 11th page request, ms", ("click_to_wire",)),
+                        ("  of it on a CPU: the browser's main thread, ms", ("click_cpu", "main")),
+                        ("  按钮1 once more, the views set up -> 11th request, ms", ("again_to_wire",)),
+                        ("all 11 pages and pictures requested, ms", ("load",))):
+        ours, theirs = median(with_reader, *path), median(program, *path)
+        if label.endswith("MiB"):
+            ours, theirs = mib(ours), mib(theirs)
+        table.row(label, ours, theirs)
+    table.row(f"idle CPU over {IDLE_SPAN:.0f} s, settled, whole tree, ms", with_reader[-1].get("settled_idle_cpu_ms"),
+              program[-1].get("settled_idle_cpu_ms"))
+    return table
+
+
+def ordinal(n):
+    suffix = {1: "st", 2: "nd", 3: "rd"}.get(n % 10, "th") if n % 100 not in (11, 12, 13) else "th"
+    return f"{n}{suffix}"
+
+
+def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), floor_one=(), stolen=None,
+           firefox=None, searches=None, with_reader=None):
+    """firefox: (version, start-up runs, page runs) or None; searches: run_searches' result or None;
+    with_reader: the program's runs with an assistive technology active, or None."""
     rows = []
 
     def row(label, ours, theirs, goal=""):
@@ -96,7 +212,16 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     for name, micros in passes.items():
         row(f"one anchor pass ({name}), µs", micros, None)
 
-    width = max(len(r[0]) for r in rows) + 1
+    tables = []
+    if firefox:
+        tables.append(firefox_table(program, firefox[1], firefox[2], firefox[0]))
+    if floor and median(floor, "distinct_kib") is not None:
+        tables.append(floor_table(program, floor))
+    if searches:
+        tables.append(searches_table(searches))
+    if with_reader:
+        tables.append(screen_reader_table(program, with_reader))
+    width = max(len(r[0]) for r in rows + [r for t in tables for r in t.rows]) + 1
     print()
     print(f"Tarnivo ({args.program}) beside {version or 'Chromium'}, on Xvfb 1280x1024x24")
     print(f"medians of {len(program)} runs each (Chromium with the eleven pages: {len(chromium_pages)} runs)")
@@ -110,6 +235,8 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     print(f"{'':{width}} {'Tarnivo':>9} {'Chromium':>9} {'ratio':>6}  goal")
     for label, ours, theirs, share, goal in rows:
         print(f"{label:{width}} {ours:>9} {theirs:>9} {share:>6}  {goal}")
+    for table in tables:
+        table.print(width)
     print()
     for who, results in (("Tarnivo", program), ("Chromium", chromium_pages)):
         for key, when in (("idle_threads", "right after loading"), ("settled_idle_threads", "settled")):
@@ -138,10 +265,34 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
               % (", ".join(f"{r['mapped']:.0f}" for r in chromium_start),
                  ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in chromium_pages),
                  ", ".join(f"{r['pss_kib'] / 1024:.0f}" for r in chromium_pages)))
+    if firefox and firefox[2]:
+        print("Firefox runs: window %s ms; counted once %s MiB; PSS %s MiB"
+              % (", ".join(f"{r['mapped']:.0f}" for r in firefox[1]),
+                 ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in firefox[2]),
+                 ", ".join(f"{r['pss_kib'] / 1024:.0f}" for r in firefox[2])))
+        print("Firefox's processes by kind (last run): " + ", ".join(
+            f"{kind} {k['processes']} ({k['distinct_kib'] / 1024:.0f} MiB counted once)"
+            for kind, k in sorted(firefox[2][-1]["kinds"].items(), key=lambda e: -e[1]["distinct_kib"])))
+    if floor and median(floor, "distinct_kib") is not None:
+        print("Qt WebEngine alone runs, the eleven pages loaded: counted once %s MiB"
+              % ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in floor))
+    if searches:
+        print(f"Tarnivo's {len(searches['to_wire'])} searches, click-to-wire each, ms: "
+              + ", ".join(f"{ms:.0f}" for ms in searches["to_wire"]))
+        if searches.get("engine"):
+            print(f"Qt WebEngine alone, the same searches, addresses set -> 11th request each, ms: "
+                  + ", ".join(f"{ms:.0f}" for ms in searches["engine"]["to_wire"]))
+    if with_reader:
+        print("Tarnivo with an assistive technology runs: click-to-wire %s ms; counted once %s MiB; on the "
+              "accessibility bus in %d of %d" % (", ".join(f"{r['click_to_wire']:.1f}" for r in with_reader),
+                                                ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in with_reader),
+                                                sum(bool(r.get("on_bus")) for r in with_reader), len(with_reader)))
     print("Chromium's start-up opens about:blank. It has no 按钮1: its eleven pages are on its command line, and")
-    print("(*) counts from its process start, Tarnivo's from the click. PSS shares a library's pages among all")
-    print("processes on the machine that map it; 'counted once' does not depend on what else runs.")
-    for who, results in (("Tarnivo", program), ("Chromium", chromium_pages)):
+    print("(*) counts from its process start, Tarnivo's from the click; Firefox too has its pages on its command")
+    print("line, with the fixture server as its proxy. PSS shares a library's pages among all processes on the")
+    print("machine that map it; 'counted once' does not depend on what else runs.")
+    for who, results in (("Tarnivo", program), ("Chromium", chromium_pages),
+                         ("Firefox", firefox[2] if firefox else [])):
         unanswered = sorted({u.split("?", 1)[0] for r in results for u in r["unexpected"]})
         if unanswered:
             print(f"requests from {who} that no fixture answers (404): {', '.join(unanswered)}")

@@ -1,6 +1,7 @@
 """The benchmark's HTTP server on 127.0.0.1: answers the eleven addresses 全搜 loads with the
 fixture pages of bench/pages/ and their pictures, and writes down when each request arrives (on
-time.monotonic(), the clock tarnivo_xwindow's times are on).
+time.monotonic(), the clock tarnivo_xwindow's times are on). It serves as a proxy too, for a
+browser that maps hosts no other way (Firefox): plain http only, every tunnel refused.
 
 "Arrives" is when the kernel received the request's first bytes (the socket's receive
 timestamp), not when a Python thread got round to parsing it: with eleven connections and the
@@ -14,6 +15,7 @@ import socketserver
 import struct
 import threading
 import time
+import urllib.parse
 
 from sites import PAGES, PICTURES_PER_PAGE, picture_path
 
@@ -89,9 +91,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         arrived = self.received if self.received is not None else time.monotonic()
         parsed = time.monotonic()
         host = (self.headers.get("Host") or "").split(":")[0].lower()
-        path = self.path.split("?", 1)[0]
+        target = self.path
+        if target.startswith("http://"):  # asked of it as a proxy (Firefox): the address whole
+            address = urllib.parse.urlsplit(target)
+            host = (address.hostname or host).lower()
+            target = address.path + ("?" + address.query if address.query else "")
+        path = target.split("?", 1)[0]
         found = CONTENT.get((host, path))
-        RECORDER.add(Request(arrived, host, self.path, 200 if found else 404, parsed))
+        RECORDER.add(Request(arrived, host, target, 200 if found else 404, parsed))
         if found:
             kind, body = found
         else:
@@ -104,6 +111,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client went away mid-answer, as a closing browser may
+
+    def do_CONNECT(self):
+        # A tunnel for https, asked of it as a proxy: refused, and written down as unanswered.
+        RECORDER.add(Request(time.monotonic(), self.path.split(":")[0].lower(), " (https)", 405, time.monotonic()))
+        self.send_response(405)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+        self.close_connection = True
 
     def log_message(self, *args):
         pass

@@ -41,3 +41,8 @@ PICTURES_PER_PAGE = 20
 
 def picture_path(name, index):
     return f"/thumbs/{name}/{index:02d}.png"
+
+
+def addresses(query):
+    """The eleven addresses 全搜 loads for a query of 编辑框1, in PAGES' order."""
+    return [address.replace(_Q, form_encoded(query)) for _, _, _, address in PAGES]

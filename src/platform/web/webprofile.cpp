@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kSaveWatchIntervalMs = 1000;
 constexpr int kStalledAfterTicks = 3;
+// The memory cache of the pages and pictures: about two searches' worth.
+constexpr int kHttpCacheBytes = 8 * 1024 * 1024;
 
 WebProfile::SaveLocationPrompt &savePrompt()
 {
@@ -54,6 +56,9 @@ QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholeP
 WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage name: off the record
 {
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    // Every search brings new pages: with the engine's own bound (2 % of the machine's memory, up
+    // to 50 MB) each one would add its pages to the browser process until then.
+    m_profile->setHttpCacheMaximumSize(kHttpCacheBytes);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguage));
     // The web engine makes its download folder when it is missing; it is given one that exists.
