@@ -209,8 +209,11 @@ private slots:
         QSignalSpy loaded(view, &BrowserView::loadFinished);
         m_window->services().setTextProperty(viewName, Property::Address, "http://ads.example.com" + path);
         if (attachment) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().size() > 0 && m_server.requests().constLast().path() == path,
-                                     kLoadTimeout);
+            const auto asked = [this, &path] {
+                return std::any_of(m_server.requests().cbegin(), m_server.requests().cend(),
+                                   [&path](const RecordedRequest &request) { return request.path() == path; });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(asked(), kLoadTimeout);
         } else {
             QVERIFY(loaded.wait(kLoadTimeout));
         }
