@@ -15,11 +15,13 @@
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"
 #include "platform/web/credentialsdialog.h"
+#include "platform/web/pagememory.h"
 #include "startup/chromiumflags.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +249,52 @@ private slots:
         // The page goes, so that it does nothing to the next row.
         m_window->services().setTextProperty(viewName, Property::Address, "http://quiet.example.com/quiet.html");
         QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), u"/quiet.html"_s, kLoadTimeout);
+    }
+
+    // A page that fills memory gets no more than its bound, and is not run a second time.
+    void pageMemoryIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("typed arrays") << QByteArray("kept.push(new Uint8Array(64 << 20).fill(1));");
+        QTest::newRow("strings") << QByteArray("kept.push('x'.repeat(32 << 20) + kept.length);");
+    }
+
+    void pageMemoryIsBounded()
+    {
+        QFETCH(QByteArray, script);
+        const QByteArray path = "/memory" + QByteArray::number(++m_rows) + ".html";
+        m_server.setResponse(
+            path,
+            {200, "text/html; charset=utf-8",
+             page("<script>var kept = []; function more() { try { for (var i = 0; i < 4; i++) { " + script
+                  + " } document.title = 'holding ' + kept.length; setTimeout(more, 0); }"
+                    " catch (e) { kept = null; document.title = 'refused'; } } more();</script>")});
+        BrowserView *view = browserView(m_window->control("百度"));
+        m_server.clearRequests();
+        m_window->services().setTextProperty("百度", Property::Address, "http://memory.example.com" + path);
+        QTRY_VERIFY_WITH_TIMEOUT(view->page()->renderProcessPid() > 0, kLoadTimeout);
+        // The page stops, refused more memory or with its process ended; meanwhile its process never
+        // holds much more than the bound.
+        const quint64 bound = pageMemoryBound();
+        quint64 peak = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (view->title() != u"refused"_s && view->title() != u"网页已停止"_s && waited.elapsed() < 60000) {
+            QFile status(u"/proc/%1/status"_s.arg(view->page()->renderProcessPid()));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmHWM:"))
+                        peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toULongLong() * 1024);
+            }
+            QTest::qWait(50);
+        }
+        QVERIFY2(view->title() == u"refused"_s || view->title() == u"网页已停止"_s, qPrintable(view->title()));
+        QVERIFY2(peak < bound + 256 * 1024 * 1024, qPrintable(u"%1 MiB"_s.arg(peak >> 20)));
+        QTest::qWait(2000);
+        int runs = 0;
+        for (const RecordedRequest &request : m_server.requests())
+            runs += request.path() == path ? 1 : 0;
+        QCOMPARE(runs, 1);
     }
 
     // A server that wants a name and a password: the user is asked, with the host and the realm;
