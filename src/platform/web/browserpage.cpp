@@ -43,8 +43,9 @@ bool isEngineAddress(const QUrl &url)
 // How long after a click or a key a page may still act on it: Chromium's own span for what a
 // user's action allows a page.
 constexpr int kUserActionMs = 5000;
-// A blank window is given its address by the script that opened it, straight away.
-constexpr int kBlankWindowMs = 1000;
+// A blank window is given its address by the script that opened it, straight away; one that is
+// not (it runs no script meanwhile) goes.
+constexpr int kBlankWindowMs = 3000;
 
 // Notes the user's clicks and keys in a browser view, whose page draws through a child widget.
 class UserActionWatch final : public QObject
