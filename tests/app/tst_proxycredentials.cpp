@@ -52,11 +52,12 @@ private slots:
     void everyViewWorksOnceAsked()
     {
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
-        // Each view's page comes through the proxy: its title names the host it asked for.
+        // Each view's page comes through the proxy: its title names the host it asked for, then the
+        // address (an error page's names the host alone).
         const QList<BrowserView *> views = browserViews(m_window);
         QCOMPARE(views.size(), 11);
         for (BrowserView *view : views) {
-            QTRY_VERIFY2_WITH_TIMEOUT(view->title().startsWith(view->url().host()),
+            QTRY_VERIFY2_WITH_TIMEOUT(view->title().startsWith(view->url().host() + u' '),
                                       qPrintable(view->url().toString() + u" shows "_s + view->title()), kLoadTimeout);
         }
         QTest::qWait(kQuietTime);
