@@ -298,7 +298,8 @@ private slots:
     }
 
     // A server that wants a name and a password: the user is asked, with the host and the realm;
-    // what the user types goes out, never an empty pair, and cancelling shows the server's page.
+    // what the user types goes out, never an empty pair, and cancelling shows the server's page,
+    // whose own requests to that server then ask no more.
     void serverAsksWhoTheUserIs_data()
     {
         QTest::addColumn<QString>("name");
@@ -317,7 +318,8 @@ private slots:
         const QByteArray path = "/secret" + QByteArray::number(++m_rows) + ".html";
         m_server.setResponse(path, {200, "text/html; charset=utf-8", "<title>secret page</title>"});
         m_server.setCredentials(path, "reader:open sesame", "engine members",
-                                "<title>refused page</title>server's own refusal");
+                                "<title>refused page</title>server's own refusal"
+                                "<script>for (var i = 0; i < 10; i++) fetch(location.href);</script>");
         m_credentials = {name, u"open sesame"_s, accept};
         m_dialogs.clear();
         m_server.clearRequests();
@@ -330,14 +332,21 @@ private slots:
         QVERIFY2(m_question.contains(u"members%1.example.com"_s.arg(m_rows))
                      && m_question.contains(u"engine members"_s),
                  qPrintable(m_question));
-        QByteArrayList sent;
-        for (const RecordedRequest &request : m_server.requests())
-            if (request.path() == path)
-                sent << request.header("Authorization");
-        const QByteArrayList expected = accept && !name.isEmpty()
-            ? QByteArrayList{QByteArray(), "Basic " + QByteArray("reader:open sesame").toBase64()}
-            : QByteArrayList{QByteArray()};
-        QCOMPARE(sent, expected);
+        // Credentials only as typed, once; no burst of retries: the page's first request, then at most
+        // its ten own.
+        QByteArrayList given;
+        int asked = 0;
+        for (const RecordedRequest &request : m_server.requests()) {
+            if (request.path() != path)
+                continue;
+            ++asked;
+            if (!request.header("Authorization").isEmpty())
+                given << request.header("Authorization");
+        }
+        const bool answered = accept && !name.isEmpty();
+        QCOMPARE(given,
+                 answered ? QByteArrayList{"Basic " + QByteArray("reader:open sesame").toBase64()} : QByteArrayList());
+        QVERIFY2(asked <= (answered ? 2 : 11), qPrintable(QString::number(asked)));
     }
 
 private:

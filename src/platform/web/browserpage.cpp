@@ -140,8 +140,14 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
     connect(this, &QWebEnginePage::urlChanged, this, [this] { m_followedLink = false; });
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &requestUrl, QAuthenticator *authenticator) {
+                // Once cancelled, a page's further requests to that server are not asked about.
+                const QString host = requestUrl.host();
                 QWidget *view = QWebEngineView::forPage(this);
-                askForCredentials(view ? view->window() : nullptr, requestUrl.host(), authenticator);
+                if (m_refusedHosts.contains(host)
+                    || !askForCredentials(view ? view->window() : nullptr, host, authenticator)) {
+                    *authenticator = QAuthenticator();
+                    m_refusedHosts.insert(host);
+                }
             });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &, QAuthenticator *authenticator, const QString &proxyHost) {
@@ -185,6 +191,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         if (type == NavigationTypeTyped) {
             m_userAction.invalidate();
             m_followedLink = false;
+            m_refusedHosts.clear();
         } else {
             m_followedLink = isWebAddress(url)
                 && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) && takeUserAction();

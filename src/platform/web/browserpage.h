@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QWebEnginePage>
 
 namespace tarnivo {
@@ -48,6 +49,7 @@ private:
     bool m_followedLink = false;            // the main frame is loading a link the user clicked
     QPointer<QWebEnginePage> m_blankWindow; // the one new window still waiting for its address
     quint64 m_credentialsGiven = 0;         // the proxy answer last given to this page
+    QSet<QString> m_refusedHosts;           // servers the user would not answer, until the next address
 };
 
 } // namespace tarnivo
