@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,6 +250,24 @@ private slots:
         // The page goes, so that it does nothing to the next row.
         m_window->services().setTextProperty(viewName, Property::Address, "http://quiet.example.com/quiet.html");
         QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), u"/quiet.html"_s, kLoadTimeout);
+    }
+
+    // Every engine answers its address as an attachment: a search raises no dialog and fetches
+    // nothing, in any of its views.
+    void searchAnsweredWithAttachments()
+    {
+        m_dialogs.clear();
+        m_server.clearRequests();
+        const QStringList filesBefore = filesUnder(m_home);
+        m_server.setDefaultHeaders({{"Content-Disposition", R"(attachment; filename="invoice.exe")"}});
+        QTest::mouseClick(m_searchAll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(received().size() >= 11, kLoadTimeout);
+        QTest::qWait(2000);
+        m_server.setDefaultHeaders({});
+        QCOMPARE(m_dialogs, QStringList());
+        QCOMPARE(filesUnder(m_home), filesBefore);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible() || window == m_window, window->metaObject()->className());
     }
 
     // A page that fills memory gets no more than its bound, and is not run a second time.

@@ -423,6 +423,7 @@ QByteArray RecordingHttpServer::responseTo(const RecordedRequest &request, bool 
         response = configured.value();
     } else {
         const QByteArray shown = htmlEscaped(request.host() + ' ' + request.target.left(200));
+        response.headers = m_defaultHeaders;
         response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + shown
             + "</title></head><body><p>" + shown + "</p></body></html>\n";
     }

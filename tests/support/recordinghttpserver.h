@@ -96,6 +96,9 @@ public:
     // The response for every request whose path (the target up to "?") is `path`.
     void setResponse(const QByteArray &path, const HttpResponse &response);
 
+    // Further header lines of the default page, for every path without a response of its own
+    // ("Content-Disposition: attachment" makes every such address a download).
+    void setDefaultHeaders(const QList<std::pair<QByteArray, QByteArray>> &headers) { m_defaultHeaders = headers; }
     // The fault for every request whose path has no response or fault of its own; None by default.
     void setFault(Fault fault) { m_fault = fault; }
     // The fault for every request whose path is `path`, ahead of any configured response.
@@ -134,6 +137,7 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, HttpResponse> m_responses;
     QHash<QByteArray, Fault> m_faults;
+    QList<std::pair<QByteArray, QByteArray>> m_defaultHeaders;
     struct Credentials {
         QByteArray expected; // the header's value that passes
         QByteArray realm;
