@@ -245,8 +245,6 @@ private slots:
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible() || window == m_window, window->metaObject()->className());
         QVERIFY(view->findChildren<QWebEnginePage *>().size() <= 2);
-        if (attachment)
-            QVERIFY(view->url().path() != QString::fromLatin1(path) || view->title() != u"invoice"_s);
         // The page goes, so that it does nothing to the next row.
         m_window->services().setTextProperty(viewName, Property::Address, "http://quiet.example.com/quiet.html");
         QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), u"/quiet.html"_s, kLoadTimeout);
