@@ -180,7 +180,23 @@ private slots:
         const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + '/' + served.toLatin1();
         const QString pageFiles = folder + u'/' + QFileInfo(path).completeBaseName() + u"_files"_s;
         if (download) {
-            m_window->services().setTextProperty("百度", Property::Address, address);
+            // A download starts from the user's click on a link in a page.
+            m_server.setResponse("/link.html",
+                                 {200, "text/html; charset=utf-8",
+                                  "<body style=\"margin: 0\"><a href=\"" + address
+                                      + "\" style=\"display: block; width: 100vw; height: 100vh\">file</a></body>"});
+            QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+            m_window->services().setTextProperty(
+                "百度", Property::Address, "http://127.0.0.1:" + QByteArray::number(m_server.port()) + "/link.html");
+            QVERIFY(loaded.wait(kLoadTimeout));
+            QTRY_VERIFY(m_view->focusProxy() && m_view->focusProxy()->isVisible());
+            // The page takes the click once it has laid the link out.
+            bool laidOut = false;
+            m_view->page()->runJavaScript(u"document.elementFromPoint(10, 10) instanceof HTMLAnchorElement"_s,
+                                          [&laidOut](const QVariant &result) { laidOut = result.toBool(); });
+            QTRY_VERIFY(laidOut);
+            QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, Qt::NoModifier,
+                              m_view->focusProxy()->rect().center());
         } else {
             QSignalSpy loaded(m_view, &BrowserView::loadFinished);
             m_window->services().setTextProperty("百度", Property::Address, address);

@@ -17,6 +17,10 @@ endfunction()
 
 if(TARNIVO_OPENBOX AND TARNIVO_XPROP)
     tarnivo_add_window_system_test(tst_windowlayout openbox)
+    # The user's own clicks in a page, through a window manager's frame.
+    tarnivo_add_window_system_test(tst_hostilepages openbox "hostilePage:link with a target clicked"
+        "hostilePage:download link clicked" "hostilePage:mailto: link clicked, answered yes"
+        "hostilePage:window.open five times at load, shown tab")
 else()
     message(STATUS "openbox or xprop not found: the window tests under a window manager are left out")
 endif()

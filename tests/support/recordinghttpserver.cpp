@@ -30,6 +30,8 @@ QByteArray reasonPhrase(int status)
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 407: return "Proxy Authentication Required";
     case 404: return "Not Found";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
@@ -390,13 +392,38 @@ qint64 RecordingHttpServer::hugeBodyBytesSent() const
     return sent;
 }
 
+void RecordingHttpServer::setCredentials(const QByteArray &path, const QByteArray &nameAndPassword,
+                                         const QByteArray &realm, const QByteArray &refusal)
+{
+    m_credentials.insert(path, {"Basic " + nameAndPassword.toBase64(), realm, refusal});
+}
+
+void RecordingHttpServer::setProxyCredentials(const QByteArray &nameAndPassword, const QByteArray &realm)
+{
+    m_proxyCredentials = {nameAndPassword.isEmpty() ? QByteArray() : "Basic " + nameAndPassword.toBase64(), realm,
+                          "proxy refused"};
+}
+
 QByteArray RecordingHttpServer::responseTo(const RecordedRequest &request, bool keepAlive) const
 {
     HttpResponse response;
-    if (auto configured = m_responses.constFind(request.path()); configured != m_responses.cend()) {
+    const auto credentials = m_credentials.constFind(request.path());
+    if (!m_proxyCredentials.expected.isEmpty()
+        && request.header("Proxy-Authorization") != m_proxyCredentials.expected) {
+        response = {407,
+                    "text/html; charset=utf-8",
+                    m_proxyCredentials.refusal,
+                    {{"Proxy-Authenticate", "Basic realm=\"" + m_proxyCredentials.realm + '"'}}};
+    } else if (credentials != m_credentials.cend() && request.header("Authorization") != credentials->expected) {
+        response = {401,
+                    "text/html; charset=utf-8",
+                    credentials->refusal,
+                    {{"WWW-Authenticate", "Basic realm=\"" + credentials->realm + '"'}}};
+    } else if (auto configured = m_responses.constFind(request.path()); configured != m_responses.cend()) {
         response = configured.value();
     } else {
         const QByteArray shown = htmlEscaped(request.host() + ' ' + request.target.left(200));
+        response.headers = m_defaultHeaders;
         response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + shown
             + "</title></head><body><p>" + shown + "</p></body></html>\n";
     }

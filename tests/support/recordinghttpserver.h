@@ -96,10 +96,19 @@ public:
     // The response for every request whose path (the target up to "?") is `path`.
     void setResponse(const QByteArray &path, const HttpResponse &response);
 
+    // Further header lines of the default page, for every path without a response of its own
+    // ("Content-Disposition: attachment" makes every such address a download).
+    void setDefaultHeaders(const QList<std::pair<QByteArray, QByteArray>> &headers) { m_defaultHeaders = headers; }
     // The fault for every request whose path has no response or fault of its own; None by default.
     void setFault(Fault fault) { m_fault = fault; }
     // The fault for every request whose path is `path`, ahead of any configured response.
     void setFault(const QByteArray &path, Fault fault);
+    // Asks for a name and password ("name:password", Basic) on every request whose path is `path`
+    // that does not bring them: 401 with the realm, and `refusal` as the page's body.
+    void setCredentials(const QByteArray &path, const QByteArray &nameAndPassword, const QByteArray &realm,
+                        const QByteArray &refusal);
+    // Stands as a proxy that asks every request for them (407) in the same way; empty: asks none.
+    void setProxyCredentials(const QByteArray &nameAndPassword, const QByteArray &realm);
     void setHugeBodySize(qint64 bytes) { m_hugeBodySize = bytes; }
     qint64 hugeBodySize() const { return m_hugeBodySize; }
     // Body bytes of huge answers that the system has taken from the server so far, all connections.
@@ -128,6 +137,14 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, HttpResponse> m_responses;
     QHash<QByteArray, Fault> m_faults;
+    QList<std::pair<QByteArray, QByteArray>> m_defaultHeaders;
+    struct Credentials {
+        QByteArray expected; // the header's value that passes
+        QByteArray realm;
+        QByteArray refusal;
+    };
+    QHash<QByteArray, Credentials> m_credentials;
+    Credentials m_proxyCredentials;
     Fault m_fault = Fault::None;
     qint64 m_hugeBodySize = 50 * 1024 * 1024;
     qint64 m_hugeBodyBytesSentDone = 0; // of connections whose huge body has ended

@@ -1,6 +1,7 @@
 #include "platform/web/browserview.h"
 
 #include "platform/web/browserpage.h"
+#include "platform/web/pagememory.h"
 #include "runtime/runtimeservices.h"
 #include "runtime/viewaddress.h"
 
@@ -45,6 +46,12 @@ private:
     std::function<void()> m_onRequest;
 };
 
+QString pageEndedText()
+{
+    return QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>网页已停止</title>"
+                          "</head><body><p>这个网页用尽了分给它的内存，或出了错，已经停止。</p></body></html>");
+}
+
 } // namespace
 
 BrowserView::BrowserView(ProfileSource profile, QWidget *parent) : QWebEngineView(parent), m_profile(std::move(profile))
@@ -74,6 +81,7 @@ void BrowserView::ensurePage()
         noteActivity();
     });
     page->setUrlRequestInterceptor(new RequestWatch([this] { noteActivity(); }, page));
+    boundPageMemory(page);
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
     setPage(page);
@@ -108,6 +116,12 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
 {
     const bool ended = m_endingHungRenderer;
     m_endingHungRenderer = false;
+    // A process that ended itself (out of memory, a fault) would only do it again: the page is
+    // not run a second time.
+    if (!ended && status == QWebEnginePage::CrashedTerminationStatus) {
+        QTimer::singleShot(0, this, [this] { setHtml(pageEndedText()); });
+        return;
+    }
     if (!ended && (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterLoss))
         return;
     if (!ended)

@@ -5,10 +5,12 @@
 // its page is quiet (loaded, and asking for nothing for a few seconds), and in any case half a
 // minute after it was given its address; it wakes, as it was, when it shows.
 //
-// When the process that draws a view's page dies (it crashed, or was killed), the view loads the
-// address it was given last again, once for each address it is given: a view is never left blank
-// for good, and a page that takes its process down every time does not take it down forever.
-// Views may share such a process; each view whose page was in it loads again.
+// When the process that draws a view's page is killed, the view loads the address it was given
+// last again, once for each address it is given: a view is never left blank for good, and a page
+// that takes its process down every time does not take it down forever. Views may share such a
+// process; each view whose page was in it loads again. A process that ended itself (it ran out of
+// the memory a page may take, or crashed) shows a page that says so instead: the page would only
+// do it again.
 //
 // A page whose script never yields keeps its process from taking the next address. When a view
 // that was given an address before is given another, and its process does not answer a trivial

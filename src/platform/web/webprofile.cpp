@@ -1,5 +1,6 @@
 #include "platform/web/webprofile.h"
 
+#include "platform/web/browserpage.h"
 #include "platform/web/savelocation.h"
 #include "startup/chinesetranslations.h"
 
@@ -13,6 +14,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace tarnivo {
@@ -51,6 +53,17 @@ QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholeP
     return dialog.selectedFiles().constFirst();
 }
 
+// A download goes ahead only from the user's own click or key in a page, or from the program's
+// own save; a page's download on its own, or an address of the program's answered as an
+// attachment, is dropped without a word.
+bool startedByUser(QWebEngineDownloadRequest *download)
+{
+    if (download->isSavePageDownload())
+        return true;
+    auto *page = qobject_cast<BrowserPage *>(download->page());
+    return page && page->takeUserDownload();
+}
+
 } // namespace
 
 WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage name: off the record
@@ -61,6 +74,8 @@ WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage 
     m_profile->setHttpCacheMaximumSize(kHttpCacheBytes);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguage));
+    // A page opens windows only in the user's click: Chromium's popup blocker stops the others.
+    m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // The web engine makes its download folder when it is missing; it is given one that exists.
     m_profile->setDownloadPath(saveStartFolder());
     m_downloadFolderMissing = !QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).isDir();
@@ -81,6 +96,10 @@ void WebProfile::setSaveLocationPrompt(SaveLocationPrompt prompt)
 
 void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
+    if (!startedByUser(download)) {
+        download->cancel();
+        return;
+    }
     const bool wholePage = download->isSavePageDownload();
     // Before it asks to save a page, the web engine makes the standard download folder when there
     // is none (whatever the profile's folder is). Made just now and still empty, it goes again.

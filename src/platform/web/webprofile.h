@@ -1,7 +1,9 @@
 #pragma once
 // The one web profile that every browser view shares. It is off the record: nothing of a
 // session (cookies, cache, history) is written to disk. It also asks where to save a page or a
-// download, and writes nothing unless the user chose a place.
+// download, and writes nothing unless the user chose a place. A download goes ahead only from
+// the user's own click or key in a page; one that a page starts on its own, or that an address
+// of the program's turns into, is dropped. Scripts open no window on their own.
 
 #include <QByteArray>
 #include <QObject>
