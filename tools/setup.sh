@@ -44,6 +44,7 @@ TARNIVO_TEST_PACKAGES=(
     desktop-file-utils
     appstream
     lintian
+    man-db                  # the manual page as man formats it, in the package test
     # The accessibility bus as a screen reader reads it, and real key presses.
     dbus-daemon
     at-spi2-core
