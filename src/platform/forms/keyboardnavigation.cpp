@@ -9,21 +9,73 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 
 namespace tarnivo {
 
+// Qt has a menu bar state with a menu's title current and nothing dropped open, reached only by
+// its own Alt handling where the style asks for it. The style asks only while the keys of ours
+// that lead there are being handled: Qt's own reading of Alt stays off.
+class MenuBarKeyboardStyle final : public QProxyStyle
+{
+public:
+    MenuBarKeyboardStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) { }
+
+    bool allowKeyboardMode = false;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return allowKeyboardMode;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 KeyboardNavigation::KeyboardNavigation(FormWindow &window) : QObject(&window), m_window(window)
 {
+    if (QMenuBar *bar = m_window.menuBar()) {
+        // Made after the menu bar, so deleted after it.
+        m_menuBarStyle = new MenuBarKeyboardStyle;
+        m_menuBarStyle->setParent(&m_window);
+        bar->setStyle(m_menuBarStyle);
+    }
     qApp->installEventFilter(this);
 }
 
 bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    if (m_togglingMenuBar)
         return false;
+    const QEvent::Type type = event->type();
+    switch (type) {
+    // Alt held for something else: dragging the window (the window manager takes the pointer and
+    // the keyboard, so the window loses the focus), a click or a wheel turn, in a page too.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::WindowDeactivate:
+    case QEvent::ApplicationDeactivate: m_altAlone = false; return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: break;
+    default: return false;
+    }
     auto *target = qobject_cast<QWidget *>(watched);
+    if (auto *key = static_cast<QKeyEvent *>(event);
+        target && inMenuBar(target) && key->key() != Qt::Key_Alt && key->key() != Qt::Key_F10) {
+        // The bar and its menus read their keys (Enter, the arrows, Escape back to the title) as
+        // in the state the title keys lead to.
+        m_togglingMenuBar = true;
+        m_menuBarStyle->allowKeyboardMode = true;
+        QCoreApplication::sendEvent(target, event);
+        m_menuBarStyle->allowKeyboardMode = false;
+        m_togglingMenuBar = false;
+        return true;
+    }
     // Popups (an open menu, a context menu) are windows of their own and keep their keys.
     if (!target || target->window() != &m_window)
         return false;
@@ -35,7 +87,7 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
         // Alt pressed and released with nothing in between, as the desktop reads it.
         if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
             m_altAlone = false;
-            openMenuBar();
+            toggleMenuBar();
             return true;
         }
         return false;
@@ -72,7 +124,7 @@ bool KeyboardNavigation::keyPressed(QWidget *target, QKeyEvent *key)
         return false;
 
     switch (code) {
-    case Qt::Key_F10: openMenuBar(); return true;
+    case Qt::Key_F10: toggleMenuBar(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // A button of ours is no default button, so Qt leaves Enter to Space alone.
@@ -92,25 +144,46 @@ bool KeyboardNavigation::keyPressed(QWidget *target, QKeyEvent *key)
     }
 }
 
-void KeyboardNavigation::openMenuBar()
+void KeyboardNavigation::toggleMenuBar()
 {
     QMenuBar *bar = m_window.menuBar();
-    if (!bar || !bar->isVisible())
+    if (!bar || !bar->isVisible() || !m_menuBarStyle)
         return;
-    for (QAction *action : bar->actions()) {
-        if (action->isVisible() && action->isEnabled() && action->menu()) {
-            // Opens the first menu with its first item highlighted, as Qt opens a menu from the
-            // keyboard; the arrow keys move on from there, Escape backs out.
+    // The first menu's title becomes current and the bar takes the focus; Enter, Down or Up opens
+    // that menu, Left and Right move along the bar, Escape or the same key again goes back to the
+    // control that had the focus. Nothing stays open, so no command runs on a stray Enter.
+    m_togglingMenuBar = true;
+    m_menuBarStyle->allowKeyboardMode = true;
+    if (bar->hasFocus()) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &escape);
+    } else {
+        for (QAction *action : bar->actions()) {
+            if (!action->isVisible() || !action->isEnabled() || !action->menu())
+                continue;
+            // Qt reaches that state only from an open menu, when Escape closes it: the menu is
+            // opened and closed again before anything is drawn.
             bar->setActiveAction(action);
-            if (QMenu *menu = action->menu(); menu && menu->isVisible() && !menu->activeAction())
-                for (QAction *item : menu->actions())
-                    if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
-                        menu->setActiveAction(item);
-                        break;
-                    }
-            return;
+            if (QMenu *menu = action->menu(); menu->isVisible()) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &escape);
+            }
+            break;
         }
     }
+    m_menuBarStyle->allowKeyboardMode = false;
+    m_togglingMenuBar = false;
+}
+
+bool KeyboardNavigation::inMenuBar(QWidget *target) const
+{
+    QMenuBar *bar = m_window.menuBar();
+    if (!bar || !m_menuBarStyle)
+        return false;
+    if (target == bar)
+        return true;
+    auto *menu = qobject_cast<QMenu *>(target);
+    return menu && bar->actions().contains(menu->menuAction());
 }
 
 TabControl *KeyboardNavigation::tabControl() const

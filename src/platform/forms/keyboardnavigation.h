@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's keys on a window built from a definition, without adding what the definitions
 // leave out (no mnemonics, no shortcut keys on menu items): Enter presses a focused button,
-// Escape closes a modal window as its frame does, F10 and Alt pressed alone open the menu bar,
+// Escape closes a modal window as its frame does, F10 and Alt pressed alone (nothing else pressed,
+// clicked or turned meanwhile, the window keeping the focus) make the first menu current,
 // and Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp switch the tab control's tab.
 //
 // It watches the application's key events rather than the window's: a browser view hands its
@@ -16,6 +17,7 @@ class QWidget;
 namespace tarnivo {
 
 class FormWindow;
+class MenuBarKeyboardStyle;
 class TabControl;
 
 class KeyboardNavigation final : public QObject
@@ -29,11 +31,14 @@ protected:
 
 private:
     bool keyPressed(QWidget *target, QKeyEvent *key);
-    void openMenuBar();
+    void toggleMenuBar();
+    bool inMenuBar(QWidget *target) const;
     TabControl *tabControl() const;
 
     FormWindow &m_window;
+    MenuBarKeyboardStyle *m_menuBarStyle = nullptr; // owned by the window
     bool m_altAlone = false;
+    bool m_togglingMenuBar = false;
 };
 
 // The first control that takes the focus in the window's tab order, shown and enabled; browser
