@@ -199,10 +199,13 @@ class AccessibilityBusTest(unittest.TestCase):
             xdotool("key", keys)
             self.assertTrue(wait_for(lambda: self.selected_tab(frame) == expected, 10),
                             f"{keys}: {self.selected_tab(frame)}")
-        # F10 opens the first menu; Escape twice backs out.
+        # F10 makes the first menu current, Enter opens it; Escape twice backs out.
         xdotool("key", "F10")
         file_menu = find_all(frame, "menu item", "文件")[0]
         popup = children(file_menu)[0]
+        self.assertTrue(wait_for(lambda: has_state(find_all(frame, "menu bar")[0], Atspi.StateType.FOCUSED), 10))
+        self.assertFalse(has_state(popup, Atspi.StateType.SHOWING))
+        xdotool("key", "Return")
         self.assertTrue(wait_for(lambda: has_state(popup, Atspi.StateType.SHOWING), 10))
         xdotool("key", "Escape", "Escape")
         self.assertTrue(wait_for(lambda: not has_state(popup, Atspi.StateType.SHOWING), 10))
@@ -255,10 +258,13 @@ class AccessibilityBusTest(unittest.TestCase):
 
     def test_about_window(self):
         program, app, frame = self.start()
-        # From the keyboard: F10 opens 文件, Left wraps round to 帮助, Up to its last item, 关于.
+        # From the keyboard: F10 makes 文件 current, Left wraps round to 帮助, Up opens it on its
+        # first item, Up again wraps to its last, 关于.
         xdotool("key", "F10")
         time.sleep(0.3)
         xdotool("key", "Left")
+        time.sleep(0.3)
+        xdotool("key", "Up")
         time.sleep(0.3)
         xdotool("key", "Up")
         time.sleep(0.3)
