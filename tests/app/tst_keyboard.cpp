@@ -76,9 +76,12 @@ private slots:
     {
         closePopups();
         if (!m_window->isActiveWindow()) {
-            // What a window manager does once the About window has gone.
+            // What a window manager does once the About window has gone; one may want the
+            // request from outside the program.
             m_window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(m_window));
+            if (!QTest::qWaitForWindowActive(m_window, 1000))
+                xdotool({u"windowactivate"_s, u"--sync"_s, QString::number(m_window->winId())});
+            QTRY_VERIFY(m_window->isActiveWindow());
         }
         m_window->services().setIntProperty("选择夹1", Property::CurrentTab, 0);
         m_queryBox->setFocus();
@@ -302,6 +305,9 @@ private slots:
         QTest::newRow("a wheel turn in a page") << u"wheel"_s << false;
         QTest::newRow("another key") << u"key"_s << false;
         QTest::newRow("the window losing the focus") << u"focus"_s << false;
+        // Under a window manager Alt and a drag move the window: the manager takes the pointer
+        // and the keyboard meanwhile.
+        QTest::newRow("a drag") << u"drag"_s << false;
     }
 
     void altHeldForSomethingElseOpensNoMenu()
@@ -316,6 +322,11 @@ private slots:
         QVERIFY(xdotool({u"keydown"_s, u"Alt_L"_s}));
         if (between == u"click"_s) {
             QVERIFY(xdotool({u"click"_s, u"1"_s}));
+        } else if (between == u"drag"_s) {
+            QVERIFY(xdotool({u"mousedown"_s, u"1"_s}));
+            QVERIFY(xdotool({u"mousemove_relative"_s, u"--"_s, u"40"_s, u"30"_s}));
+            QVERIFY(xdotool({u"mousemove_relative"_s, u"--"_s, u"40"_s, u"30"_s}));
+            QVERIFY(xdotool({u"mouseup"_s, u"1"_s}));
         } else if (between == u"wheel"_s) {
             QVERIFY(xdotool({u"click"_s, u"5"_s}));
         } else if (between == u"key"_s) {
@@ -325,10 +336,11 @@ private slots:
             // gives it back.
             other.setGeometry(900, 700, 100, 100);
             other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
-            m_window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(m_window));
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            QVERIFY(xdotool({u"windowfocus"_s, u"--sync"_s, QString::number(other.winId())}));
+            QTRY_VERIFY(other.isActiveWindow());
+            QVERIFY(xdotool({u"windowfocus"_s, u"--sync"_s, QString::number(m_window->winId())}));
+            QTRY_VERIFY(m_window->isActiveWindow());
         }
         QTest::qWait(100);
         QVERIFY(xdotool({u"keyup"_s, u"Alt_L"_s}));

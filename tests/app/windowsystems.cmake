@@ -17,6 +17,8 @@ endfunction()
 
 if(TARNIVO_OPENBOX AND TARNIVO_XPROP)
     tarnivo_add_window_system_test(tst_windowlayout openbox)
+    # Alt held for a drag, which the window manager takes.
+    tarnivo_add_window_system_test(tst_keyboard openbox altHeldForSomethingElseOpensNoMenu menuBarByKeys)
 else()
     message(STATUS "openbox or xprop not found: the window tests under a window manager are left out")
 endif()

@@ -4,6 +4,7 @@
 #include "platform/controls/viewslot.h"
 #include "platform/forms/formwindow.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,11 +14,14 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include <cstdint>
+#include <cstring>
+
 namespace tarnivo {
 
-// Qt has a menu bar state with a menu's title current and nothing dropped open, reached only by
-// its own Alt handling where the style asks for it. The style asks only while the keys of ours
-// that lead there are being handled: Qt's own reading of Alt stays off.
+// Qt has a menu bar state with a menu's title current and nothing dropped open, which its own
+// handling of Alt and Escape reaches where the style asks for it. The style asks only while keys
+// of ours are handled: Qt's own reading of Alt stays off.
 class MenuBarKeyboardStyle final : public QProxyStyle
 {
 public:
@@ -34,6 +38,37 @@ public:
     }
 };
 
+// On X11 a window manager takes Alt and a mouse button for itself (Alt+drag moves the window,
+// Alt+click raises it): the window sees neither the press nor the release, only the pointer
+// leaving it for the manager's grab. Qt hands key events on later than it reads the X events, so
+// the grab is kept by its X server time, which key events carry too. Read from the event's wire
+// layout: LeaveNotify is type 8, its time at bytes 4 to 7, its mode at byte 30 (NotifyGrab, 1).
+class PointerGrabWatch final : public QAbstractNativeEventFilter
+{
+public:
+    bool grabbedBetween(quint64 from, quint64 to) const { return m_grabbed && from <= m_grabTime && m_grabTime <= to; }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *bytes = static_cast<const std::uint8_t *>(message);
+        constexpr std::uint8_t kLeaveNotify = 8;
+        constexpr std::uint8_t kNotifyGrab = 1;
+        if ((bytes[0] & 0x7f) == kLeaveNotify && bytes[30] == kNotifyGrab) {
+            std::uint32_t time = 0;
+            std::memcpy(&time, bytes + 4, sizeof time);
+            m_grabTime = time;
+            m_grabbed = true;
+        }
+        return false;
+    }
+
+private:
+    quint64 m_grabTime = 0;
+    bool m_grabbed = false;
+};
+
 KeyboardNavigation::KeyboardNavigation(FormWindow &window) : QObject(&window), m_window(window)
 {
     if (QMenuBar *bar = m_window.menuBar()) {
@@ -43,7 +78,11 @@ KeyboardNavigation::KeyboardNavigation(FormWindow &window) : QObject(&window), m
         bar->setStyle(m_menuBarStyle);
     }
     qApp->installEventFilter(this);
+    m_pointerGrabWatch = std::make_unique<PointerGrabWatch>();
+    qApp->installNativeEventFilter(m_pointerGrabWatch.get());
 }
+
+KeyboardNavigation::~KeyboardNavigation() = default;
 
 bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
 {
@@ -85,7 +124,8 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (type == QEvent::KeyRelease) {
         // Alt pressed and released with nothing in between, as the desktop reads it.
-        if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
+        if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()
+            && !m_pointerGrabWatch->grabbedBetween(m_altPressTime, key->timestamp())) {
             m_altAlone = false;
             toggleMenuBar();
             return true;
@@ -93,6 +133,7 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     // X reports the modifiers as they were before the key: Alt's own press may come without Alt.
+    m_altPressTime = key->timestamp();
     m_altAlone = key->key() == Qt::Key_Alt && !key->isAutoRepeat()
         && (key->modifiers() & ~(Qt::KeypadModifier | Qt::AltModifier)) == Qt::NoModifier;
     return keyPressed(target, key);

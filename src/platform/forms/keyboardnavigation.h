@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QKeyEvent;
 class QMenuBar;
 class QWidget;
@@ -18,6 +20,7 @@ namespace tarnivo {
 
 class FormWindow;
 class MenuBarKeyboardStyle;
+class PointerGrabWatch;
 class TabControl;
 
 class KeyboardNavigation final : public QObject
@@ -25,6 +28,7 @@ class KeyboardNavigation final : public QObject
     Q_OBJECT
 public:
     explicit KeyboardNavigation(FormWindow &window);
+    ~KeyboardNavigation() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,7 +42,9 @@ private:
     FormWindow &m_window;
     MenuBarKeyboardStyle *m_menuBarStyle = nullptr; // owned by the window
     bool m_altAlone = false;
+    quint64 m_altPressTime = 0;
     bool m_togglingMenuBar = false;
+    std::unique_ptr<PointerGrabWatch> m_pointerGrabWatch; // removes itself from Qt when deleted
 };
 
 // The first control that takes the focus in the window's tab order, shown and enabled; browser
