@@ -51,6 +51,9 @@ TARNIVO_TEST_PACKAGES=(
     python3-gi
     gir1.2-atspi-2.0
     xdotool
+    # A screen reader listening (its speech read from its debug file; speech-dispatcher comes
+    # with it, no speech server needs to run).
+    orca
     # Other window systems: a window manager, a Wayland compositor, and Win32 under Wine.
     openbox
     x11-utils
