@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -292,6 +293,21 @@ private slots:
         closePopups();
         if (bar->hasFocus())
             QTest::keyClick(window(), Qt::Key_Escape);
+    }
+
+    // The current title is drawn as current, not only held in the bar's state.
+    void currentTitleIsSeen()
+    {
+        QMenuBar *bar = m_window->menuBar();
+        QAction *first = bar->actions().constFirst();
+        const QRect place = bar->actionGeometry(first);
+        const QImage before = bar->grab(place).toImage();
+        QTest::keyClick(window(), Qt::Key_F10);
+        QTRY_COMPARE(bar->activeAction(), first);
+        QTRY_VERIFY(bar->grab(place).toImage() != before);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!bar->activeAction());
+        QTRY_COMPARE(bar->grab(place).toImage(), before);
     }
 
     // Alt held for something else opens nothing when it is let go: real X input, since the

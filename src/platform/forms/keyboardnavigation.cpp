@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,21 @@ public:
         if (hint == SH_MenuBar_AltKeyNavigation)
             return allowKeyboardMode;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // The current title stands out while the bar has the keys, as it does with its menu open:
+    // some styles draw a current title only while its menu is open or under the pointer.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element == CE_MenuBarItem && item && widget && widget->hasFocus() && (item->state & State_Selected)) {
+            QStyleOptionMenuItem current(*item);
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 
