@@ -17,7 +17,24 @@ namespace tarnivo {
 #ifdef Q_OS_UNIX
 namespace {
 
-constexpr std::string_view kFontconfigLine = "Fontconfig error: Cannot load default config file";
+// Fontconfig writes its line in pieces, the "Fontconfig error: " before the message: page
+// processes that start together run their lines together ("Fontconfig error: Fontconfig error:
+// Cannot load ...", then "Cannot load ..." alone).
+bool fontconfigLine(std::string_view line)
+{
+    constexpr std::string_view pieces[] = {"Fontconfig ", "error: "};
+    bool prefixed = false;
+    for (bool found = true; found;) {
+        found = false;
+        for (std::string_view piece : pieces)
+            if (line.substr(0, piece.size()) == piece) {
+                line.remove_prefix(piece.size());
+                found = prefixed = true;
+            }
+    }
+    constexpr std::string_view message = "Cannot load default config file";
+    return line.substr(0, message.size()) == message || (prefixed && line == "\n");
+}
 
 void writeAll(int fd, std::string_view text)
 {
@@ -46,7 +63,7 @@ void relay(int pipe, int terminal)
         std::size_t end;
         while ((end = pending.find('\n')) != std::string::npos) {
             const std::string_view line(pending.data(), end + 1);
-            if (line.substr(0, kFontconfigLine.size()) != kFontconfigLine)
+            if (!fontconfigLine(line))
                 writeAll(terminal, line);
             pending.erase(0, end + 1);
         }
