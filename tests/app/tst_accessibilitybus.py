@@ -187,6 +187,10 @@ class AccessibilityBusTest(unittest.TestCase):
         tabs = find_all(frame, "page tab")
         self.assertEqual([t.get_name() for t in tabs],
                          ["百度", "Google", "雅虎", "网易", "新浪", "搜狐", "Tom", "中搜", "一搜", "Lumeca"])
+        # The strip takes no focus: the current tab is selected, no tab claims the focus that the
+        # query box has.
+        self.assertEqual([t.get_name() for t in tabs if has_state(t, Atspi.StateType.SELECTED)], ["百度"])
+        self.assertEqual([t.get_name() for t in tabs if has_state(t, Atspi.StateType.FOCUSED)], [])
         self.assertEqual([l.get_name() for l in find_all(frame, "link")], ["点击进入免费赚钱"])
 
         # Real key presses: typing reaches the query box, the tab keys switch tabs, wrapping.
