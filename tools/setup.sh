@@ -44,12 +44,16 @@ TARNIVO_TEST_PACKAGES=(
     desktop-file-utils
     appstream
     lintian
+    man-db                  # the manual page as man formats it, in the package test
     # The accessibility bus as a screen reader reads it, and real key presses.
     dbus-daemon
     at-spi2-core
     python3-gi
     gir1.2-atspi-2.0
     xdotool
+    # A screen reader listening (its speech read from its debug file; speech-dispatcher comes
+    # with it, no speech server needs to run).
+    orca
     # Other window systems: a window manager, a Wayland compositor, and Win32 under Wine.
     openbox
     x11-utils

@@ -187,6 +187,10 @@ class AccessibilityBusTest(unittest.TestCase):
         tabs = find_all(frame, "page tab")
         self.assertEqual([t.get_name() for t in tabs],
                          ["百度", "Google", "雅虎", "网易", "新浪", "搜狐", "Tom", "中搜", "一搜", "Lumeca"])
+        # The strip takes no focus: the current tab is selected, no tab claims the focus that the
+        # query box has.
+        self.assertEqual([t.get_name() for t in tabs if has_state(t, Atspi.StateType.SELECTED)], ["百度"])
+        self.assertEqual([t.get_name() for t in tabs if has_state(t, Atspi.StateType.FOCUSED)], [])
         self.assertEqual([l.get_name() for l in find_all(frame, "link")], ["点击进入免费赚钱"])
 
         # Real key presses: typing reaches the query box, the tab keys switch tabs, wrapping.
@@ -199,10 +203,13 @@ class AccessibilityBusTest(unittest.TestCase):
             xdotool("key", keys)
             self.assertTrue(wait_for(lambda: self.selected_tab(frame) == expected, 10),
                             f"{keys}: {self.selected_tab(frame)}")
-        # F10 opens the first menu; Escape twice backs out.
+        # F10 makes the first menu current, Enter opens it; Escape twice backs out.
         xdotool("key", "F10")
         file_menu = find_all(frame, "menu item", "文件")[0]
         popup = children(file_menu)[0]
+        self.assertTrue(wait_for(lambda: has_state(find_all(frame, "menu bar")[0], Atspi.StateType.FOCUSED), 10))
+        self.assertFalse(has_state(popup, Atspi.StateType.SHOWING))
+        xdotool("key", "Return")
         self.assertTrue(wait_for(lambda: has_state(popup, Atspi.StateType.SHOWING), 10))
         xdotool("key", "Escape", "Escape")
         self.assertTrue(wait_for(lambda: not has_state(popup, Atspi.StateType.SHOWING), 10))
@@ -255,10 +262,13 @@ class AccessibilityBusTest(unittest.TestCase):
 
     def test_about_window(self):
         program, app, frame = self.start()
-        # From the keyboard: F10 opens 文件, Left wraps round to 帮助, Up to its last item, 关于.
+        # From the keyboard: F10 makes 文件 current, Left wraps round to 帮助, Up opens it on its
+        # first item, Up again wraps to its last, 关于.
         xdotool("key", "F10")
         time.sleep(0.3)
         xdotool("key", "Left")
+        time.sleep(0.3)
+        xdotool("key", "Up")
         time.sleep(0.3)
         xdotool("key", "Up")
         time.sleep(0.3)

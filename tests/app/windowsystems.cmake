@@ -21,6 +21,8 @@ if(TARNIVO_OPENBOX AND TARNIVO_XPROP)
     tarnivo_add_window_system_test(tst_hostilepages openbox "hostilePage:link with a target clicked"
         "hostilePage:download link clicked" "hostilePage:mailto: link clicked, answered yes"
         "hostilePage:window.open five times at load, shown tab")
+    # Alt held for a drag, which the window manager takes.
+    tarnivo_add_window_system_test(tst_keyboard openbox altHeldForSomethingElseOpensNoMenu menuBarByKeys)
 else()
     message(STATUS "openbox or xprop not found: the window tests under a window manager are left out")
 endif()

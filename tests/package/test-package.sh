@@ -62,6 +62,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = web ] && ok "Section web" || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] && ok "Maintainer $(field Maintainer)" || fail "no Maintainer"
 [ -n "$(field Description)" ] && ok "Description present" || fail "no Description"
+# Every sentence of the description as written, its semicolons too.
+field Description | grep -qF "each in its tab; another loads" && ok "Description keeps its semicolons" ||
+    fail "Description lost its semicolons: $(field Description | sed -n 2,3p)"
 depends=$(field Depends)
 echo "Depends: $depends"
 # Each needed package must be a dependency of its own, not part of another name.
@@ -147,6 +150,24 @@ changelog_version=$(gzip -dc "$root/usr/share/doc/tarnivo/changelog.gz" 2>/dev/n
     fail "changelog's newest entry is '$changelog_version', expected $version"
 gzip -dc "$root/usr/share/man/man1/tarnivo.1.gz" 2>/dev/null | grep -q '^\.TH TARNIVO 1 ' &&
     ok "manual page tarnivo(1)" || fail "usr/share/man/man1/tarnivo.1.gz is not the manual page tarnivo(1)"
+# The page as man formats it in a fresh Debian's default locale (plain ASCII: the commands' Chinese
+# names in pinyin) and in a UTF-8 one (the names themselves): no troff warning, no word left out.
+if command -v man >/dev/null; then
+    for row in "C Quansou Wenjian" "C.UTF-8 全搜 文件"; do
+        read -r locale search menu <<<"$row"
+        page=$(LANG=$locale LC_ALL=$locale MANWIDTH=80 man -l "$root/usr/share/man/man1/tarnivo.1.gz" \
+            2>"$work_dir/man.err")
+        if [ -s "$work_dir/man.err" ]; then
+            fail "man under LANG=$locale says: $(head -n 3 "$work_dir/man.err")"
+        elif ! grep -qF "$search loads" <<<"$page" || ! grep -qF "menus $menu," <<<"$page"; then
+            fail "man under LANG=$locale shows no '$search' and '$menu': $(grep -F -A1 'menus' <<<"$page")"
+        else
+            ok "manual page under LANG=$locale reads '$search' and '$menu', without warnings"
+        fi
+    done
+else
+    echo "skipped: man is not installed (man-db)"
+fi
 
 desktop=$root/usr/share/applications/$app_id.desktop
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml

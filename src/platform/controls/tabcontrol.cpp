@@ -1,8 +1,10 @@
 #include "platform/controls/tabcontrol.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace tarnivo {
 
@@ -17,6 +19,9 @@ TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new QTabBar(
     m_tabBar->setUsesScrollButtons(true);
     // The control takes no focus, its strip neither: the keys switch tabs from anywhere instead.
     m_tabBar->setFocusPolicy(Qt::NoFocus);
+    // Its scroll buttons too, which show once the strip is narrower than its tabs.
+    for (QToolButton *button : m_tabBar->findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::NoFocus);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         showCurrentPage();
         emit currentChanged(index);
@@ -91,14 +96,35 @@ void TabControl::setCurrentIndex(int index)
 void TabControl::showCurrentPage()
 {
     const int current = currentIndex();
+    QWidget *focus = QApplication::focusWidget();
+    bool focusOnHiddenPage = false;
+    for (const PageControl &entry : m_controls)
+        if (entry.page != current && focus && (entry.control == focus || entry.control->isAncestorOf(focus)))
+            focusOnHiddenPage = true;
     // Show the new page before hiding the old one, so the area never flashes empty. A control that
     // is hidden in its own right stays hidden.
+    QWidget *focusTaker = nullptr;
     for (const PageControl &entry : m_controls)
-        if (entry.page == current && entry.shown)
+        if (entry.page == current && entry.shown) {
             entry.control->show();
+            if (!focusTaker && takesFocus(entry.control))
+                focusTaker = entry.control;
+        }
+    // The focus in a page that goes goes to the page that comes, not wherever Qt's focus chain
+    // leads from the hidden control.
+    if (focusOnHiddenPage && focusTaker)
+        focusTaker->setFocus(Qt::OtherFocusReason);
     for (const PageControl &entry : m_controls)
         if (entry.page != current)
             entry.control->hide();
+}
+
+bool TabControl::takesFocus(QWidget *control)
+{
+    QWidget *taker = control;
+    while (taker->focusProxy())
+        taker = taker->focusProxy();
+    return control->isEnabled() && (taker->focusPolicy() & Qt::TabFocus);
 }
 
 void TabControl::paintEvent(QPaintEvent *)

@@ -1,7 +1,8 @@
 #pragma once
 // A tab control as the window definitions know it: a tab strip across the top, and pages whose
 // controls are children of the tab control itself, placed in its own coordinates. Only the
-// controls of the current page are shown.
+// controls of the current page are shown. The control and its strip take no focus; when the page
+// that holds the focus goes, the focus goes to the page that comes.
 
 #include <QWidget>
 
@@ -41,6 +42,7 @@ protected:
 
 private:
     void showCurrentPage();
+    static bool takesFocus(QWidget *control);
 
     struct PageControl {
         QWidget *control = nullptr;

@@ -12,6 +12,9 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QTabBar>
 #include <QWindow>
 
 namespace tarnivo {
@@ -74,6 +77,126 @@ private:
     }
 };
 
+// A tab of a strip, as Qt reads it but for the focus: Qt's own tabs claim the focus for the
+// current tab whether the strip has it or not, and ours never takes it, so a screen reader
+// would hear of two focused objects. The current tab is the selected one.
+class AccessibleTab final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    AccessibleTab(QTabBar *strip, int index) : m_strip(strip), m_index(index) { }
+
+    bool isValid() const override { return m_strip && m_index < m_strip->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_strip ? m_strip->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_strip); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    void setText(QAccessible::Text, const QString &) override { }
+
+    QString text(QAccessible::Text text) const override
+    {
+        if (!isValid())
+            return {};
+        switch (text) {
+        case QAccessible::Name:
+            return m_strip->accessibleTabName(m_index).isEmpty()
+                ? QString(m_strip->tabText(m_index)).remove(QLatin1Char('&'))
+                : m_strip->accessibleTabName(m_index);
+        case QAccessible::Description: return m_strip->tabToolTip(m_index);
+        default: return {};
+        }
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect place = m_strip->tabRect(m_index);
+        return QRect(m_strip->mapToGlobal(place.topLeft()), place.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = true;
+        state.selected = m_index == m_strip->currentIndex();
+        state.disabled = !m_strip->isTabEnabled(m_index);
+        state.invisible = !m_strip->isVisible() || !m_strip->isTabVisible(m_index);
+        state.offscreen = !m_strip->rect().intersects(m_strip->tabRect(m_index));
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid() && m_strip->isTabEnabled(m_index))
+            m_strip->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<QTabBar> m_strip;
+    int m_index;
+};
+
+// The strip of tabs, named after its current tab as Qt names it.
+class AccessibleTabStrip final : public QAccessibleWidget
+{
+public:
+    explicit AccessibleTabStrip(QTabBar *strip) : QAccessibleWidget(strip, QAccessible::PageTabList) { }
+
+    ~AccessibleTabStrip() override
+    {
+        for (QAccessible::Id id : std::as_const(m_tabs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return strip()->count(); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= strip()->count())
+            return nullptr;
+        if (const auto found = m_tabs.constFind(index); found != m_tabs.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        auto *tab = new AccessibleTab(strip(), index);
+        m_tabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_tabs.constBegin(); it != m_tabs.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+
+    QString text(QAccessible::Text text) const override
+    {
+        if (text == QAccessible::Name && strip()->currentIndex() >= 0)
+            return QString(strip()->tabText(strip()->currentIndex())).remove(QLatin1Char('&'));
+        return QAccessibleWidget::text(text);
+    }
+
+private:
+    QTabBar *strip() const { return static_cast<QTabBar *>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> m_tabs;
+};
+
 QAccessibleInterface *accessibleRoleFactory(const QString &className, QObject *object)
 {
     if (object && object == QCoreApplication::instance())
@@ -87,6 +210,8 @@ QAccessibleInterface *accessibleRoleFactory(const QString &className, QObject *o
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (className == QLatin1String("tarnivo::HyperlinkBox"))
         return new QAccessibleWidget(widget, QAccessible::Link);
+    if (className == QLatin1String("QTabBar"))
+        return new AccessibleTabStrip(static_cast<QTabBar *>(widget));
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/controls/webmodule.h"
 #include "platform/web/browserview.h"
+#include "platform/web/pageprocessoutput.h"
 #include "platform/web/webprofile.h"
 
 #include <QtGlobal>
@@ -15,6 +16,9 @@ tarnivo::ViewEngine *makeView(QWidget *parent, tarnivo::ProfileSource profile)
 
 QObject *makeProfile(QWebEngineProfile **profile)
 {
+    // The engine starts with its first profile, and with it the process the page processes are
+    // forked from.
+    const tarnivo::PageProcessOutput pageProcesses;
     auto *made = new tarnivo::WebProfile;
     *profile = made->profile();
     return made;

@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""The program as a screen reader user hears it: Debian's Orca, started before the program under
+a window manager, in a D-Bus session of its own (run under dbus-run-session) with the
+accessibility bus and registry started here. What Orca speaks is read from its debug file (its
+SPEECH OUTPUT lines): no speech server needs to run. Orca writes that file through Python's
+buffer, a screenful at a time, but a line at a time to a terminal: the file is a pseudo-terminal
+read here. Keys are pressed through the X server with xdotool.
+
+Usage: tst_screenreader.py PROGRAM"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tty
+import unittest
+
+PROGRAM = None
+TITLE = "Tarnivo—图片搜索"
+
+# Each row: what is done, the keys pressed (none: the program's start), and the words Orca must
+# speak after them, in that order. Rows run one after the other, each from where the last left.
+ROWS = [
+    ("start", [], [TITLE, "搜索内容", "Lumeca在线综合服务"]),
+    ("Tab to the first button", ["Tab"], ["全搜", "button"]),
+    ("F10 makes the first menu current", ["F10"], ["文件"]),
+    ("Enter opens it", ["Return"], ["保存当前页"]),
+    ("Escape twice goes back to the control", ["Escape", "Escape"], ["全搜", "button"]),
+]
+
+
+def wait_for(what, timeout=20.0, step=0.2):
+    end = time.monotonic() + timeout
+    while True:
+        value = what()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+class ScreenReaderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.processes = []
+        cls.home = tempfile.TemporaryDirectory()
+        cls.said = b""
+        cls.lock = threading.Lock()
+        cls.master, cls.slave = os.openpty()
+        tty.setraw(cls.slave)
+        threading.Thread(target=cls.read_speech, daemon=True).start()
+        cls.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        time.sleep(1)
+        cls.start(["/usr/libexec/at-spi2-registryd", "--use-gnome-session"])
+        time.sleep(0.5)
+        # Orca's settings and caches go into a home folder of its own.
+        cls.start(["orca", "--debug-file=" + os.ttyname(cls.slave)], env=dict(os.environ, HOME=cls.home.name))
+        if not wait_for(lambda: "Screen reader on" in cls.speech(0)):
+            raise AssertionError("Orca did not start")
+
+    @classmethod
+    def tearDownClass(cls):
+        for process in reversed(cls.processes):
+            if process.poll() is None:
+                process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        os.close(cls.slave)
+        cls.home.cleanup()
+
+    @classmethod
+    def read_speech(cls):
+        while True:
+            try:
+                chunk = os.read(cls.master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            with cls.lock:
+                cls.said += chunk
+
+    @classmethod
+    def start(cls, command, env=None):
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.processes.append(process)
+        return process
+
+    @classmethod
+    def speech(cls, offset):
+        """What Orca spoke after `offset` bytes of its debug output, one utterance a line."""
+        with cls.lock:
+            text = cls.said[offset:].decode("utf-8", "replace")
+        return "\n".join(re.findall(r"SPEECH OUTPUT: '(.*)'", text))
+
+    @classmethod
+    def offset(cls):
+        with cls.lock:
+            return len(cls.said)
+
+    def test_speech_follows_the_focus(self):
+        env = dict(os.environ)
+        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        for what, keys, words in ROWS:
+            with self.subTest(what):
+                before = self.offset()
+                if not keys:
+                    self.start([PROGRAM], env=env)
+                for key in keys:
+                    subprocess.run(["xdotool", "key", key], check=True, timeout=20)
+                    time.sleep(0.3)
+
+                def spoken_in_order():
+                    said = self.speech(before)
+                    at = 0
+                    for word in words:
+                        at = said.find(word, at)
+                        if at < 0:
+                            return False
+                        at += len(word)
+                    return True
+                self.assertTrue(wait_for(spoken_in_order, 30 if not keys else 10),
+                                f"{what}: Orca said {self.speech(before)!r}")
+                # Let Orca finish with the row before the next key.
+                time.sleep(1)
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)
