@@ -21,6 +21,20 @@ namespace tarnivo {
 
 namespace {
 
+// A tab's text as it shows: "&&" stands for "&", and a lone "&" marks the next character as a
+// mnemonic, which is not part of the name.
+QString shownText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == QLatin1Char('&') && ++at == text.size())
+            break;
+        shown += text[at];
+    }
+    return shown;
+}
+
 // A window of ours: a frame, or a dialog while it is modal. Qt's generic interface reads a plain
 // QWidget with Qt::Window as a filler.
 class AccessibleFormWindow final : public QAccessibleWidget
@@ -102,9 +116,8 @@ public:
             return {};
         switch (text) {
         case QAccessible::Name:
-            return m_strip->accessibleTabName(m_index).isEmpty()
-                ? QString(m_strip->tabText(m_index)).remove(QLatin1Char('&'))
-                : m_strip->accessibleTabName(m_index);
+            return m_strip->accessibleTabName(m_index).isEmpty() ? shownText(m_strip->tabText(m_index))
+                                                                 : m_strip->accessibleTabName(m_index);
         case QAccessible::Description: return m_strip->tabToolTip(m_index);
         default: return {};
         }
@@ -187,7 +200,7 @@ public:
     QString text(QAccessible::Text text) const override
     {
         if (text == QAccessible::Name && strip()->currentIndex() >= 0)
-            return QString(strip()->tabText(strip()->currentIndex())).remove(QLatin1Char('&'));
+            return shownText(strip()->tabText(strip()->currentIndex()));
         return QAccessibleWidget::text(text);
     }
 
