@@ -89,9 +89,14 @@ private slots:
             BrowserView *view = browserView(m_window->control("百度"));
             QVERIFY(view);
             QSignalSpy loaded(view, &QWebEngineView::loadFinished);
-            view->setAddress("data:text/html,<title>opener</title>");
+            // A page opens a window only in the user's click: a link over the whole page, clicked.
+            const QString page = u"<title>opener</title><style>html,body,a{margin:0;height:100vh;display:block}"
+                                 u"</style><a target=_blank href='%1'>new window</a>"_s.arg(address);
+            view->setAddress(QByteArray("data:text/html,") + page.toUtf8().toPercentEncoding());
             QVERIFY(loaded.wait(30000));
-            view->page()->runJavaScript(u"window.open('%1')"_s.arg(address));
+            QWidget *content = view->focusProxy();
+            QVERIFY(content);
+            QTest::mouseClick(content, Qt::LeftButton, {}, content->rect().center());
             break;
         }
         }
