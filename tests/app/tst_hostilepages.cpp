@@ -413,7 +413,7 @@ private:
         if (!global)
             return false;
         QProcess click;
-        click.start(QStringLiteral(TARNIVO_XWINDOW),
+        click.start(qEnvironmentVariable("TARNIVO_XWINDOW", QStringLiteral(TARNIVO_XWINDOW)),
                     {u"click"_s, QString::number(global->x()), QString::number(global->y())});
         return click.waitForFinished(10000) && click.exitCode() == 0;
     }

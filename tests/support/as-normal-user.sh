@@ -3,7 +3,10 @@
 # the start, and checks that the folder is still empty at the end. Exits with the command's exit
 # code, or 3 when something was written under that home folder.
 #
-#   as-normal-user.sh COMMAND [ARGUMENT...]
+#   as-normal-user.sh [--with NAME=FILE]... COMMAND [ARGUMENT...]
+#
+# --with sets NAME to FILE in the command's environment (LD_PRELOAD=shim.so, a helper program's
+# path), FILE copied where the user can read it when its folder is closed to other users.
 #
 # As root it picks a user id that no account and no process has, and runs the command as that
 # user (setpriv), in a mount namespace of its own (unshare) in which the password and group
@@ -16,8 +19,13 @@
 # (dbus-run-session). As a normal user already, only the home folder and the bus are new.
 set -euo pipefail
 
+with_files=()
+while [ $# -gt 0 ] && [ "$1" = --with ]; do
+    with_files+=("$2")
+    shift 2
+done
 if [ $# -lt 1 ]; then
-    echo "usage: $0 COMMAND [ARGUMENT...]" >&2
+    echo "usage: $0 [--with NAME=FILE]... COMMAND [ARGUMENT...]" >&2
     exit 2
 fi
 
@@ -33,7 +41,7 @@ mkdir -m 700 "$home" "$runtime"
 session=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime")
 while IFS='=' read -r -d '' name value; do
     case "$name" in
-        DISPLAY | WAYLAND_DISPLAY | LANG | LANGUAGE | LC_* | TZ | TERM | QT_* | QTEST_* | QTWEBENGINE_CHROMIUM_FLAGS | \
+        DISPLAY | WAYLAND_DISPLAY | LANG | LANGUAGE | LC_* | TZ | TERM | QT_* | QTEST_* | TARNIVO_TEST_* | QTWEBENGINE_CHROMIUM_FLAGS | \
             ASAN_OPTIONS | UBSAN_OPTIONS)
             session+=("$name=$value") ;;
     esac
@@ -49,6 +57,9 @@ if command -v dbus-run-session >/dev/null; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
+    for named in ${with_files[@]+"${with_files[@]}"}; do
+        session+=("$named")
+    done
     status=0
     env -i "${session[@]}" USER="$(id -un)" LOGNAME="$(id -un)" "${with_bus[@]}" "$command" "$@" || status=$?
     user_id=$(id -u)
@@ -92,6 +103,16 @@ else
         cp "$command" "$base/bin/"
         command=$base/bin/$(basename "$command")
     fi
+
+    for named in ${with_files[@]+"${with_files[@]}"}; do
+        file=${named#*=}
+        if ! "${as_user[@]}" test -r "$file"; then
+            mkdir -p -m 755 "$base/with"
+            cp "$file" "$base/with/"
+            file=$base/with/$(basename "$file")
+        fi
+        session+=("${named%%=*}=$file")
+    done
 
     status=0
     if ! unshare --mount --propagation private -- true 2>/dev/null; then
