@@ -1,5 +1,6 @@
 #include "search/enginefile.h"
 
+#include "runtime/text.h"
 #include "runtime/viewaddress.h"
 #include "runtime/windowdefinition.h"
 
@@ -218,9 +219,8 @@ EngineFileReading readEngineFile(const QString &path)
                                                                             : reading.engines[otherIndex].caption;
                 if (!otherKeeps || otherCaption != caption)
                     continue;
-                reading.problems.append({groupName(tab), u"caption"_s,
-                                         u"和另一个标签的标题“%1”相同"_s.arg(
-                                             QString::fromUtf8(caption.data(), qsizetype(caption.size())))});
+                reading.problems.append(
+                    {groupName(tab), u"caption"_s, u"和另一个标签的标题“%1”相同"_s.arg(qs(caption))});
                 reading.engines[index] = defined[index];
                 captionGiven[index] = false;
                 clash = true;
