@@ -103,6 +103,7 @@ Application::Application(int &argc, char **argv)
     setUpFonts();
     loadChineseTranslations();
     installAccessibleRoles();
+    followAccessibilityStatus();
     // The web engine starts with the first profile, after this: a flag that depends on the
     // session still reaches it.
     addOwnChromiumFlags(accessibilityChromiumFlags(assistiveTechnologyActive()));

@@ -25,6 +25,8 @@ constexpr char kQuietChromiumLog[] = "--log-level=3";
 // 8 MiB of its own). Where a GPU process starts, it starts as a new process instead.
 constexpr char kOneZygote[] = "--no-unsandboxed-zygote";
 
+constexpr char kPagesFollowAccessibility[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+
 std::optional<QProcessEnvironment> &recorded()
 {
     static std::optional<QProcessEnvironment> environment;
@@ -62,6 +64,11 @@ void setUpProcessEnvironment()
     own = combinedChromiumFlags(own, kOneZygote);
     own = combinedChromiumFlags(own, languageChromiumFlags(user));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(user.text(), own));
+    // Qt WebEngine 6.4 follows Qt's accessibility into the pages only when this is set: without it,
+    // a screen reader that starts after the program reads every page as an empty document. It costs
+    // nothing while no assistive technology is active.
+    if (!qEnvironmentVariableIsSet(kPagesFollowAccessibility))
+        qputenv(kPagesFollowAccessibility, "1");
     setUpNothingUnderHomeEnvironment();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The environment of the program's own process, set before the application object exists: the
-// Chromium flags the web engine reads, the drawing's variables and the shader cache off. Programs
+// Chromium flags the web engine reads, the drawing's variables, the shader cache off and the pages
+// following Qt's accessibility. Programs
 // the program starts get the environment as the user started the program instead.
 
 #include <QByteArray>

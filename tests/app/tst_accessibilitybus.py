@@ -251,6 +251,31 @@ class AccessibilityBusTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.selected_tab(frame) == "Google", 10))
         self.assertTrue(wait_for(lambda: all_read("Google"), 60), read("Google"))
 
+    def test_screen_reader_started_later(self):
+        # The usual way: the session's accessibility bus is up with nothing enabled, the program
+        # starts, and then the user starts a screen reader, which sets ScreenReaderEnabled.
+        program = Program(self.server.server_address[1], screen_reader=False)
+        self.addCleanup(program.close)
+        xdotool("search", "--sync", "--name", TITLE)
+        time.sleep(1)
+        self.assertIsNone(program.application())
+        set_a11y_status("ScreenReaderEnabled", True)
+        app = wait_for(program.application, 30)
+        self.assertIsNotNone(app, "the program did not join the bus when the screen reader started")
+        frame = wait_for(lambda: next((w for w in children(app) if w.get_name() == TITLE), None), 30)
+        self.assertIsNotNone(frame)
+        self.query_box(frame)
+        self.assertEqual(sorted(b.get_name() for b in find_all(frame, "push button")
+                                if b.get_name() in ("全搜", "搜本页")), ["全搜", "搜本页"])
+        self.search_all(frame)
+
+        def showing_page():
+            documents = [d for f in find_all(frame, "filler", "百度") for d in children(f)
+                         if d.get_role_name() == "document web"]
+            return self.page_content(documents[0]) if len(documents) == 1 else None
+        self.assertTrue(wait_for(lambda: ("heading", "搜索结果标题") in (showing_page() or ()), 60),
+                        showing_page())
+
     def test_pages_cost_nothing_without_one(self):
         # No screen reader: Qt's accessibility is off, and the program is not on the bus at all,
         # so nothing of the pages can be read; the check is that it stays off it while loading.

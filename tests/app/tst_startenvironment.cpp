@@ -27,7 +27,8 @@ namespace {
 // Every variable the program sets for its own process.
 const QStringList kProgramsVariables{u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"QT_XCB_GL_INTEGRATION"_s,
                                      u"QT_QUICK_BACKEND"_s,           u"QT_WIDGETS_RHI"_s,
-                                     u"MESA_SHADER_CACHE_DISABLE"_s,  u"MESA_GLSL_CACHE_DISABLE"_s};
+                                     u"MESA_SHADER_CACHE_DISABLE"_s,  u"MESA_GLSL_CACHE_DISABLE"_s,
+                                     u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s};
 
 QStringList described(const QProcessEnvironment &environment)
 {
@@ -124,7 +125,8 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", R"(--host-resolver-rules="MAP * 127.0.0.1:9")");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     for (const char *name : {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QT_WIDGETS_RHI", "MESA_SHADER_CACHE_DISABLE",
-                             "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
+                             "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR",
+                             "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"})
         qunsetenv(name);
     const QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
     Application application(argc, argv);

@@ -17,6 +17,11 @@
 #include <QTabBar>
 #include <QWindow>
 
+#include <QtCore/private/qobject_p.h>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qspiaccessiblebridge_p.h>
+#include <qpa/qplatformintegration.h>
+
 namespace tarnivo {
 
 namespace {
@@ -243,7 +248,57 @@ bool a11yStatus(const QString &property)
     return reply.isValid() && reply.value().variant().toBool();
 }
 
+// Qt's own connection to the accessibility bus, the object that reads the session's status for
+// the AT-SPI bridge and joins the bus when it says so; null on a platform without that bridge.
+// Qt 6.4 keeps it to itself: it is the one object connected to the bridge's slots.
+QObject *qtAccessibilityBusConnection()
+{
+    QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration();
+    QPlatformAccessibility *platform = integration ? integration->accessibility() : nullptr;
+    auto *bridge = qobject_cast<QSpiAccessibleBridge *>(dynamic_cast<QObject *>(platform));
+    if (!bridge)
+        return nullptr;
+    for (QObject *sender : QObjectPrivate::get(bridge)->senderList())
+        if (qstrcmp(sender->metaObject()->className(), "DBusConnection") == 0)
+            return sender;
+    return nullptr;
+}
+
+// Hands every change of org.a11y.Status to Qt's connection, which reads the status again: a
+// change that makes no difference to it does nothing.
+class AccessibilityStatusWatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    AccessibilityStatusWatcher(QObject *qtConnection, QObject *parent) : QObject(parent), m_qtConnection(qtConnection)
+    {
+        QDBusConnection::sessionBus().connect(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+            SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    }
+
+private Q_SLOTS:
+    void propertiesChanged(const QString &interface, const QVariantMap &, const QStringList &)
+    {
+        if (interface == QLatin1String("org.a11y.Status") && m_qtConnection)
+            QMetaObject::invokeMethod(m_qtConnection, "serviceRegistered");
+    }
+
+private:
+    QPointer<QObject> m_qtConnection;
+};
+
 } // namespace
+
+void followAccessibilityStatus()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        return;
+    if (QObject *qtConnection = qtAccessibilityBusConnection())
+        new AccessibilityStatusWatcher(qtConnection, QCoreApplication::instance());
+}
 
 void installAccessibleRoles()
 {
@@ -263,3 +318,5 @@ QByteArray accessibilityChromiumFlags(bool active)
 }
 
 } // namespace tarnivo
+
+#include "accessibility.moc"

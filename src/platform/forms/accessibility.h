@@ -18,6 +18,13 @@ void installAccessibleRoles();
 // asks for it. Needs the application object; asks the session bus once, synchronously.
 bool assistiveTechnologyActive();
 
+// Keeps the program on the accessibility bus as the session's status changes: Qt 6.4 reads
+// org.a11y.Status once, when the bus appears, so a screen reader started after the program would
+// never find it. The program watches the status itself and has Qt read it again, which joins the
+// bus (pages included) or leaves it as Qt would have at start. Once, after the application object
+// exists.
+void followAccessibilityStatus();
+
 // The Chromium flags that expose the pages to an active assistive technology; none otherwise.
 QByteArray accessibilityChromiumFlags(bool active);
 
