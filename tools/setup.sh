@@ -23,6 +23,7 @@ TARNIVO_BUILD_PACKAGES=(
     build-essential
     cmake
     qt6-base-dev
+    qt6-base-private-dev    # Qt's accessibility bridge, to follow a screen reader started later
     qt6-webengine-dev
     libgl-dev
     fonts-noto-cjk

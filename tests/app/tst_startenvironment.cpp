@@ -25,9 +25,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every variable the program sets for its own process.
-const QStringList kProgramsVariables{u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"QT_XCB_GL_INTEGRATION"_s,
-                                     u"QT_QUICK_BACKEND"_s,           u"QT_WIDGETS_RHI"_s,
-                                     u"MESA_SHADER_CACHE_DISABLE"_s,  u"MESA_GLSL_CACHE_DISABLE"_s,
+const QStringList kProgramsVariables{u"QTWEBENGINE_CHROMIUM_FLAGS"_s,
+                                     u"QT_XCB_GL_INTEGRATION"_s,
+                                     u"QT_QUICK_BACKEND"_s,
+                                     u"QT_WIDGETS_RHI"_s,
+                                     u"MESA_SHADER_CACHE_DISABLE"_s,
+                                     u"MESA_GLSL_CACHE_DISABLE"_s,
                                      u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s};
 
 QStringList described(const QProcessEnvironment &environment)

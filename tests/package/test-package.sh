@@ -67,9 +67,12 @@ field Description | grep -qF "each in its tab; another loads" && ok "Description
     fail "Description lost its semicolons: $(field Description | sed -n 2,3p)"
 depends=$(field Depends)
 echo "Depends: $depends"
-# Each needed package must be a dependency of its own, not part of another name.
+# Each needed package must be a dependency of its own, not part of another name. The program reaches
+# into Qt's accessibility bridge, which keeps no stable interface: it needs the very Qt it was built
+# with, which Debian's Qt states as qt6-base-abi.
 for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 \
-               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n; do
+               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n \
+               qt6-base-abi; do
     if tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | grep -qxF "$package"; then
         ok "Depends on $package"
     else

@@ -273,10 +273,10 @@ class AccessibilityStatusWatcher final : public QObject
 public:
     AccessibilityStatusWatcher(QObject *qtConnection, QObject *parent) : QObject(parent), m_qtConnection(qtConnection)
     {
-        QDBusConnection::sessionBus().connect(
-            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
-            SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+        QDBusConnection::sessionBus().connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("PropertiesChanged"), this,
+                                              SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
     }
 
 private Q_SLOTS:
