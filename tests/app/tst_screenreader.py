@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The program as a screen reader user hears it: Debian's Orca, started before the program under
-a window manager, in a D-Bus session of its own (run under dbus-run-session) with the
+"""The program as a screen reader user hears it: Debian's Orca, started before the program or
+after it, under a window manager, in a D-Bus session of its own (run under dbus-run-session) with the
 accessibility bus and registry started here. What Orca speaks is read from its debug file (its
 SPEECH OUTPUT lines): no speech server needs to run. Orca writes that file through Python's
 buffer, a screenful at a time, but a line at a time to a terminal: the file is a pseudo-terminal
@@ -41,9 +41,12 @@ def wait_for(what, timeout=20.0, step=0.2):
         time.sleep(step)
 
 
-class ScreenReaderTest(unittest.TestCase):
+class Session:
+    """The accessibility bus and registry, the pseudo-terminal Orca's debug file is read from, and
+    the processes started, stopped in reverse order."""
+
     @classmethod
-    def setUpClass(cls):
+    def start_session(cls):
         cls.processes = []
         cls.home = tempfile.TemporaryDirectory()
         cls.said = b""
@@ -55,9 +58,13 @@ class ScreenReaderTest(unittest.TestCase):
         time.sleep(1)
         cls.start(["/usr/libexec/at-spi2-registryd", "--use-gnome-session"])
         time.sleep(0.5)
+
+    @classmethod
+    def start_orca(cls):
+        before = cls.offset()
         # Orca's settings and caches go into a home folder of its own.
         cls.start(["orca", "--debug-file=" + os.ttyname(cls.slave)], env=dict(os.environ, HOME=cls.home.name))
-        if not wait_for(lambda: "Screen reader on" in cls.speech(0)):
+        if not wait_for(lambda: "Screen reader on" in cls.speech(before)):
             raise AssertionError("Orca did not start")
 
     @classmethod
@@ -102,31 +109,72 @@ class ScreenReaderTest(unittest.TestCase):
         with cls.lock:
             return len(cls.said)
 
-    def test_speech_follows_the_focus(self):
+    def start_program(self):
         env = dict(os.environ)
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        self.start([PROGRAM], env=env)
+
+    def press(self, keys, words, what, timeout=10):
+        """Presses `keys` and waits for Orca to speak `words`, in that order."""
+        before = self.offset()
+        for key in keys:
+            subprocess.run(["xdotool", "key", key], check=True, timeout=20)
+            time.sleep(0.3)
+        self.expect(before, words, what, timeout)
+
+    def expect(self, before, words, what, timeout):
+        """Waits for Orca to have spoken `words`, in that order, after `before`."""
+        def spoken_in_order():
+            said = self.speech(before)
+            at = 0
+            for word in words:
+                at = said.find(word, at)
+                if at < 0:
+                    return False
+                at += len(word)
+            return True
+        self.assertTrue(wait_for(spoken_in_order, timeout), f"{what}: Orca said {self.speech(before)!r}")
+        # Let Orca finish with the row before the next key.
+        time.sleep(1)
+
+
+class ScreenReaderTest(Session, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.start_session()
+        cls.start_orca()
+
+    def test_speech_follows_the_focus(self):
         for what, keys, words in ROWS:
             with self.subTest(what):
-                before = self.offset()
                 if not keys:
-                    self.start([PROGRAM], env=env)
-                for key in keys:
-                    subprocess.run(["xdotool", "key", key], check=True, timeout=20)
-                    time.sleep(0.3)
+                    before = self.offset()
+                    self.start_program()
+                    self.expect(before, words, what, 30)
+                else:
+                    self.press(keys, words, what)
 
-                def spoken_in_order():
-                    said = self.speech(before)
-                    at = 0
-                    for word in words:
-                        at = said.find(word, at)
-                        if at < 0:
-                            return False
-                        at += len(word)
-                    return True
-                self.assertTrue(wait_for(spoken_in_order, 30 if not keys else 10),
-                                f"{what}: Orca said {self.speech(before)!r}")
-                # Let Orca finish with the row before the next key.
-                time.sleep(1)
+
+class ScreenReaderStartedLaterTest(Session, unittest.TestCase):
+    """The usual way: the session's bus is up with nothing enabled, the program starts, and then
+    the user starts Orca."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.start_session()
+        for name in ("IsEnabled", "ScreenReaderEnabled"):
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", name, "<false>"],
+                           check=True, stdout=subprocess.DEVNULL, timeout=20)
+
+    def test_program_is_heard(self):
+        self.start_program()
+        subprocess.run(["xdotool", "search", "--sync", "--name", TITLE], check=True, stdout=subprocess.DEVNULL,
+                       timeout=30)
+        time.sleep(1)
+        self.start_orca()
+        self.press(["Tab"], ["全搜", "button"], "Tab to the first button", timeout=20)
+        self.press(["F10"], ["文件"], "F10 makes the first menu current")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <QtCore/private/qobject_p.h>
+#include <QtGui/private/dbusconnection_p.h>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qspiaccessiblebridge_p.h>
 #include <qpa/qplatformintegration.h>
@@ -248,30 +249,39 @@ bool a11yStatus(const QString &property)
     return reply.isValid() && reply.value().variant().toBool();
 }
 
-// Qt's own connection to the accessibility bus, the object that reads the session's status for
-// the AT-SPI bridge and joins the bus when it says so; null on a platform without that bridge.
-// Qt 6.4 keeps it to itself: it is the one object connected to the bridge's slots.
-QObject *qtAccessibilityBusConnection()
+// Qt's AT-SPI bridge and its connection to the accessibility bus, the object that reads the
+// session's status for the bridge and joins the bus when it says so. Qt 6.4 keeps that connection
+// to itself: it is the one object connected to the bridge's slots.
+struct QtAccessibilityBridge {
+    QSpiAccessibleBridge *bridge = nullptr;
+    DBusConnection *connection = nullptr;
+};
+
+QtAccessibilityBridge qtAccessibilityBridge()
 {
     QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration();
     QPlatformAccessibility *platform = integration ? integration->accessibility() : nullptr;
     auto *bridge = qobject_cast<QSpiAccessibleBridge *>(dynamic_cast<QObject *>(platform));
     if (!bridge)
-        return nullptr;
+        return {};
     for (QObject *sender : QObjectPrivate::get(bridge)->senderList())
         if (qstrcmp(sender->metaObject()->className(), "DBusConnection") == 0)
-            return sender;
-    return nullptr;
+            return {bridge, static_cast<DBusConnection *>(sender)};
+    return {};
 }
 
-// Hands every change of org.a11y.Status to Qt's connection, which reads the status again: a
-// change that makes no difference to it does nothing.
+// Brings Qt's accessibility to what the session says whenever org.a11y.Status changes (the bus
+// says so once per property). Qt's connection reads the status again and joins or leaves the bus
+// as it does at start. One case it misses: where the X server names the accessibility bus, Qt
+// connects to it at start and counts itself enabled, but tells the bridge before the bridge
+// listens; the bridge is then told here.
 class AccessibilityStatusWatcher final : public QObject
 {
     Q_OBJECT
 
 public:
-    AccessibilityStatusWatcher(QObject *qtConnection, QObject *parent) : QObject(parent), m_qtConnection(qtConnection)
+    AccessibilityStatusWatcher(const QtAccessibilityBridge &qt, QObject *parent)
+        : QObject(parent), m_bridge(qt.bridge), m_connection(qt.connection)
     {
         QDBusConnection::sessionBus().connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                               QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -282,12 +292,22 @@ public:
 private Q_SLOTS:
     void propertiesChanged(const QString &interface, const QVariantMap &, const QStringList &)
     {
-        if (interface == QLatin1String("org.a11y.Status") && m_qtConnection)
-            QMetaObject::invokeMethod(m_qtConnection, "serviceRegistered");
+        if (interface != QLatin1String("org.a11y.Status") || !m_bridge || !m_connection)
+            return;
+        const bool wanted = a11yStatus(QStringLiteral("ScreenReaderEnabled"))
+            || a11yStatus(QStringLiteral("IsEnabled"));
+        if (wanted == QAccessible::isActive())
+            return;
+        if (!wanted || !m_connection->isEnabled())
+            QMetaObject::invokeMethod(m_connection, "serviceRegistered");
+        else if (m_bridge->dBusConnection().isConnected())
+            QMetaObject::invokeMethod(m_bridge, "enabledChanged", Q_ARG(bool, true));
+        // Enabled but not yet connected: Qt is asking for the bus's address and joins once it has it.
     }
 
 private:
-    QPointer<QObject> m_qtConnection;
+    QPointer<QSpiAccessibleBridge> m_bridge;
+    QPointer<DBusConnection> m_connection;
 };
 
 } // namespace
@@ -296,8 +316,8 @@ void followAccessibilityStatus()
 {
     if (!QDBusConnection::sessionBus().isConnected())
         return;
-    if (QObject *qtConnection = qtAccessibilityBusConnection())
-        new AccessibilityStatusWatcher(qtConnection, QCoreApplication::instance());
+    if (const QtAccessibilityBridge qt = qtAccessibilityBridge(); qt.connection)
+        new AccessibilityStatusWatcher(qt, QCoreApplication::instance());
 }
 
 void installAccessibleRoles()
