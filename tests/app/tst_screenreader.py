@@ -29,6 +29,8 @@ ROWS = [
     ("F10 makes the first menu current", ["F10"], ["文件"]),
     ("Enter opens it", ["Return"], ["保存当前页"]),
     ("Escape twice goes back to the control", ["Escape", "Escape"], ["全搜", "button"]),
+    ("Ctrl+Tab names the tab it makes current", ["ctrl+Tab"], ["Google"]),
+    ("Ctrl+Shift+Tab back", ["ctrl+shift+Tab"], ["百度"]),
 ]
 
 

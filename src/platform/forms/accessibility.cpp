@@ -41,6 +41,13 @@ QString shownText(const QString &text)
     return shown;
 }
 
+// A tab's name: the accessible name the strip gives it, or its text as it shows.
+QString tabName(const QTabBar *strip, int index)
+{
+    const QString named = strip->accessibleTabName(index);
+    return named.isEmpty() ? shownText(strip->tabText(index)) : named;
+}
+
 // A window of ours: a frame, or a dialog while it is modal. Qt's generic interface reads a plain
 // QWidget with Qt::Window as a filler.
 class AccessibleFormWindow final : public QAccessibleWidget
@@ -121,9 +128,7 @@ public:
         if (!isValid())
             return {};
         switch (text) {
-        case QAccessible::Name:
-            return m_strip->accessibleTabName(m_index).isEmpty() ? shownText(m_strip->tabText(m_index))
-                                                                 : m_strip->accessibleTabName(m_index);
+        case QAccessible::Name: return tabName(m_strip, m_index);
         case QAccessible::Description: return m_strip->tabToolTip(m_index);
         default: return {};
         }
@@ -168,6 +173,42 @@ public:
 private:
     QPointer<QTabBar> m_strip;
     int m_index;
+};
+
+// What a notification says over a window: the one the program shows, on the bus only through its
+// events, and named after what it last said.
+class AccessibleAnnouncement final : public QAccessibleInterface
+{
+public:
+    void say(QWidget *window, const QString &text)
+    {
+        m_window = window;
+        m_text = text;
+    }
+
+    bool isValid() const override { return m_window; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_window ? m_window->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_window); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text text) const override { return text == QAccessible::Name ? m_text : QString(); }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override { return m_window ? m_window->frameGeometry() : QRect(); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        return state;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QString m_text;
 };
 
 // The strip of tabs, named after its current tab as Qt names it.
@@ -318,6 +359,20 @@ void followAccessibilityStatus()
         return;
     if (const QtAccessibilityBridge qt = qtAccessibilityBridge(); qt.connection)
         new AccessibilityStatusWatcher(qt, QCoreApplication::instance());
+}
+
+void announceCurrentTab(QTabBar *strip)
+{
+    if (!QAccessible::isActive() || !strip || strip->currentIndex() < 0)
+        return;
+    static AccessibleAnnouncement *announcement = [] {
+        auto *made = new AccessibleAnnouncement;
+        QAccessible::registerAccessibleInterface(made);
+        return made;
+    }();
+    announcement->say(strip->window(), tabName(strip, strip->currentIndex()));
+    QAccessibleEvent shown(announcement, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 void installAccessibleRoles()

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+class QTabBar;
+
 namespace tarnivo {
 
 // Installs the roles above into Qt's accessibility; once, after the application object exists.
@@ -17,6 +19,11 @@ void installAccessibleRoles();
 // (AT-SPI's IsEnabled or ScreenReaderEnabled on org.a11y.Bus), or QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 // asks for it. Needs the application object; asks the session bus once, synchronously.
 bool assistiveTechnologyActive();
+
+// Tells an assistive technology which tab a key made current while the keyboard focus stays
+// where it was (the strip never takes it): a notification named after the tab shows over the
+// window, as the desktop announces what the focus does not show. Nothing while none is active.
+void announceCurrentTab(QTabBar *strip);
 
 // Keeps the program on the accessibility bus as the session's status changes: Qt 6.4 reads
 // org.a11y.Status once, when the bus appears, so a screen reader started after the program would

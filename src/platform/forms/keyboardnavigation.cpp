@@ -2,6 +2,7 @@
 
 #include "platform/controls/tabcontrol.h"
 #include "platform/controls/viewslot.h"
+#include "platform/forms/accessibility.h"
 #include "platform/forms/formwindow.h"
 
 #include <QAbstractNativeEventFilter>
@@ -175,6 +176,7 @@ bool KeyboardNavigation::keyPressed(QWidget *target, QKeyEvent *key)
             return false;
         const int count = tabs->count();
         tabs->setCurrentIndex(((tabs->currentIndex() + step) % count + count) % count);
+        announceCurrentTab(tabs->tabBar());
         return true;
     }
     if (modifiers != Qt::NoModifier)
