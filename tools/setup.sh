@@ -46,6 +46,7 @@ TARNIVO_TEST_PACKAGES=(
     appstream
     lintian
     man-db                  # the manual page as man formats it, in the package test
+    openssl                 # the privacy test's TLS server makes its certificate with it
     # The accessibility bus as a screen reader reads it, and real key presses.
     dbus-daemon
     at-spi2-core

@@ -7,6 +7,7 @@
 #include "startup/browseropener.h"
 #include "startup/chinesetranslations.h"
 #include "startup/descriptortable.h"
+#include "startup/homeenvironment.h"
 #include "startup/messages.h"
 #include "startup/processenvironment.h"
 
@@ -155,8 +156,11 @@ int Application::run()
 QWebEngineProfile *Application::profile() const
 {
     if (!m_profile && !m_tornDown) {
-        if (const WebModule *module = webModule())
-            m_profile.reset(module->makeProfile(&m_engineProfile));
+        if (const WebModule *module = webModule()) {
+            // The web engine starts with the profile, and finds no home folder to keep anything in.
+            leaveHomeFolder();
+            m_profile.reset(module->makeProfile(&m_engineProfile, userHomeFolder()));
+        }
     }
     return m_profile ? m_engineProfile : nullptr;
 }

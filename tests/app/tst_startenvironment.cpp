@@ -31,7 +31,13 @@ const QStringList kProgramsVariables{u"QTWEBENGINE_CHROMIUM_FLAGS"_s,
                                      u"QT_WIDGETS_RHI"_s,
                                      u"MESA_SHADER_CACHE_DISABLE"_s,
                                      u"MESA_GLSL_CACHE_DISABLE"_s,
-                                     u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s};
+                                     u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s,
+                                     u"HOME"_s,
+                                     u"XDG_CONFIG_HOME"_s,
+                                     u"XDG_CACHE_HOME"_s,
+                                     u"XDG_DATA_HOME"_s,
+                                     u"XDG_STATE_HOME"_s,
+                                     u"ICEAUTHORITY"_s};
 
 QStringList described(const QProcessEnvironment &environment)
 {
@@ -129,7 +135,8 @@ int main(int argc, char **argv)
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     for (const char *name : {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QT_WIDGETS_RHI", "MESA_SHADER_CACHE_DISABLE",
                              "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR",
-                             "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"})
+                             "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                             "XDG_DATA_HOME", "XDG_STATE_HOME", "ICEAUTHORITY"})
         qunsetenv(name);
     const QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
     Application application(argc, argv);

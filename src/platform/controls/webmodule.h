@@ -9,6 +9,7 @@
 #include <functional>
 
 class QObject;
+class QString;
 class QWebEngineProfile;
 class QWidget;
 
@@ -36,8 +37,9 @@ struct WebModule {
     // A view of the engine, a child of `parent`, whose page lives on the profile `profile` gives.
     ViewEngine *(*makeView)(QWidget *parent, ProfileSource profile);
     // The one shared profile: the object to delete when the program ends, and the engine's
-    // profile in it.
-    QObject *(*makeProfile)(QWebEngineProfile **profile);
+    // profile in it. Saving starts from `userHome`, the user's home folder: the program's own HOME
+    // is none.
+    QObject *(*makeProfile)(QWebEngineProfile **profile, const QString &userHome);
 };
 
 // The library, loaded on the first call. nullptr when it cannot be loaded (one line on stderr

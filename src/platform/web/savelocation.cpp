@@ -1,5 +1,7 @@
 #include "platform/web/savelocation.h"
 
+#include "startup/homeenvironment.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -28,9 +30,29 @@ QString saveStartFolder(const QString &downloads, const QString &home, const QSt
     return QDir::rootPath();
 }
 
+namespace {
+
+QString &userHome()
+{
+    static QString home;
+    return home;
+}
+
+} // namespace
+
+void setUserHomeFolder(const QString &home)
+{
+    userHome() = home;
+}
+
+QString standardDownloadFolder()
+{
+    return inHomeFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), userHome());
+}
+
 QString saveStartFolder()
 {
-    return saveStartFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QDir::homePath(),
+    return saveStartFolder(standardDownloadFolder(), userHome().isEmpty() ? QDir::homePath() : userHome(),
                            QDir::currentPath());
 }
 

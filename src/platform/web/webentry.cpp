@@ -3,6 +3,7 @@
 #include "platform/controls/webmodule.h"
 #include "platform/web/browserview.h"
 #include "platform/web/pageprocessoutput.h"
+#include "platform/web/savelocation.h"
 #include "platform/web/webprofile.h"
 
 #include <QtGlobal>
@@ -14,8 +15,9 @@ tarnivo::ViewEngine *makeView(QWidget *parent, tarnivo::ProfileSource profile)
     return new tarnivo::BrowserView(std::move(profile), parent);
 }
 
-QObject *makeProfile(QWebEngineProfile **profile)
+QObject *makeProfile(QWebEngineProfile **profile, const QString &userHome)
 {
+    tarnivo::setUserHomeFolder(userHome);
     // The engine starts with its first profile, and with it the process the page processes are
     // forked from.
     const tarnivo::PageProcessOutput pageProcesses;

@@ -78,7 +78,7 @@ WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage 
     m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // The web engine makes its download folder when it is missing; it is given one that exists.
     m_profile->setDownloadPath(saveStartFolder());
-    m_downloadFolderMissing = !QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).isDir();
+    m_downloadFolderMissing = !QFileInfo(standardDownloadFolder()).isDir();
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebProfile::onDownloadRequested);
 }
 
@@ -103,7 +103,7 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     const bool wholePage = download->isSavePageDownload();
     // Before it asks to save a page, the web engine makes the standard download folder when there
     // is none (whatever the profile's folder is). Made just now and still empty, it goes again.
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString downloads = standardDownloadFolder();
     if (wholePage && m_downloadFolderMissing && QFileInfo(downloads).isDir() && QDir(downloads).isEmpty())
         QDir().rmdir(downloads);
     m_downloadFolderMissing = !QFileInfo(downloads).isDir();
