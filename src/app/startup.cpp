@@ -5,10 +5,8 @@
 #include "layout/anchoredlayout.h"
 #include "platform/forms/formwindow.h"
 #include "search/enginefile.h"
-#include "startup/processenvironment.h"
 #include "ui/mainwindowdefinition.h"
 
-#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <memory>
@@ -51,10 +49,7 @@ FormWindow &startUp(Application &application)
 {
     layout::StartAnchoredLayout();
     application.registerReleaseRoutine(layout::ReleaseAnchoredLayout);
-    // Looked for where the user's environment says: the program's own HOME is no home folder.
-    const QProcessEnvironment user = startEnvironment();
-    const QString engineFile = search::findEngineFile(
-        [&user](const char *name) { return user.value(QLatin1String(name)).toLocal8Bit(); });
+    const QString engineFile = search::findEngineFile();
     const search::EngineFileReading reading = search::readEngineFile(engineFile);
     search::putInEffect(reading.engines);
     auto making = std::make_unique<MainWindowMaking>(reading.engines);

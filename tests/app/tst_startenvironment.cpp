@@ -65,7 +65,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));
-        // The program did set its own: otherwise there would be nothing to keep from the browser.
+        // The program did set its own, HOME once the web engine has started: otherwise there would
+        // be nothing to keep from the browser.
+        QVERIFY(m_application.profile());
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         QVERIFY2(flags.contains("--lang=zh-CN") && flags.contains("--disable-gpu"), flags.constData());
         QCOMPARE(flags.contains("--no-sandbox"), geteuid() == 0);
