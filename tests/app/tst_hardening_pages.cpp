@@ -5,6 +5,7 @@
 // Pages come from a local recording server; HOME is a temporary folder, so that the download
 // folder is one the test can search whole.
 
+#include "guitestmain.h"
 #include "recordinghttpserver.h"
 #include "wirefixture.h"
 
@@ -271,25 +272,12 @@ private:
 int main(int argc, char **argv)
 {
     // The download folder lies under HOME; the test owns all of it.
-    QTemporaryDir home;
-    if (!home.isValid())
-        qFatal("no temporary folder");
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *variable :
-         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOWNLOAD_DIR"})
-        qunsetenv(variable);
+    const OwnHome home;
     ReservedPort port;
-    if (!port.isValid())
-        qFatal("no port on 127.0.0.1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
-    int exitCode = 0;
-    {
-        Application application(argc, argv);
-        HardeningPagesTest test(application, port, home.path());
-        exitCode = QTest::qExec(&test, argc, argv);
-    }
-    return exitCode;
+    mapEveryHostOnto(port);
+    Application application(argc, argv);
+    HardeningPagesTest test(application, port, home.path());
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_hardening_pages.moc"

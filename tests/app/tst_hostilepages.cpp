@@ -7,6 +7,7 @@
 // address to the default browser, its download to the save dialog, its mailto: link to a question.
 // A server that wants a name and password gets what the user types, and only that.
 
+#include "guitestmain.h"
 #include "recordinghttpserver.h"
 #include "wirefixture.h"
 
@@ -436,14 +437,11 @@ private:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    const OwnHome home;
     QTemporaryDir bin;
-    if (!home.isValid() || !bin.isValid())
+    if (!bin.isValid())
         qFatal("no temporary folder");
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *variable :
-         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOWNLOAD_DIR",
-          "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "BROWSER", "DEFAULT_BROWSER"})
+    for (const char *variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "BROWSER", "DEFAULT_BROWSER"})
         qunsetenv(variable);
     // The desktop's opener, as Qt finds it: it writes down what it is given, one address a line.
     const QString openerLog = QDir(bin.path()).filePath(u"opened.log"_s);
@@ -455,17 +453,10 @@ int main(int argc, char **argv)
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
     ReservedPort port;
-    if (!port.isValid())
-        qFatal("no port on 127.0.0.1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
-    int exitCode = 0;
-    {
-        Application application(argc, argv);
-        HostilePagesTest test(application, port, home.path(), openerLog);
-        exitCode = QTest::qExec(&test, argc, argv);
-    }
-    return exitCode;
+    mapEveryHostOnto(port);
+    Application application(argc, argv);
+    HostilePagesTest test(application, port, home.path(), openerLog);
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_hostilepages.moc"

@@ -5,6 +5,7 @@
 // local recording server; the place is chosen through the save-dialog seam. HOME is a temporary
 // folder.
 
+#include "guitestmain.h"
 #include "recordinghttpserver.h"
 
 #include "app/application.h"
@@ -308,24 +309,12 @@ private:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        qFatal("no temporary folder");
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        qunsetenv(variable);
+    const OwnHome home;
     ReservedPort port;
-    if (!port.isValid())
-        qFatal("no port on 127.0.0.1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            combinedChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), hostResolverRulesFlags(port.port())));
-    int exitCode = 0;
-    {
-        Application application(argc, argv);
-        SaveFailuresTest test(application, port);
-        exitCode = QTest::qExec(&test, argc, argv);
-    }
-    return exitCode;
+    mapEveryHostOnto(port);
+    Application application(argc, argv);
+    SaveFailuresTest test(application, port);
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_savefailures.moc"
