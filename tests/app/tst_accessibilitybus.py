@@ -76,6 +76,14 @@ def has_state(node, state):
     return node.get_state_set().contains(state)
 
 
+def focused_objects(node):
+    return [n for n in find_all(node, depth=14) if has_state(n, Atspi.StateType.FOCUSED)]
+
+
+def named(nodes):
+    return [(n.get_role_name(), n.get_name()) for n in nodes]
+
+
 def set_a11y_status(name, value):
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
@@ -251,6 +259,42 @@ class AccessibilityBusTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.selected_tab(frame) == "Google", 10))
         self.assertTrue(wait_for(lambda: all_read("Google"), 60), read("Google"))
 
+    def test_one_object_claims_the_focus(self):
+        # With eleven pages loaded, only what has the keyboard focus says it is focused: the query
+        # box at start and after a tab key, then each control Tab reaches, into a page's link.
+        program, app, frame = self.start(screen_reader=True)
+        self.search_all(frame)
+
+        def focused():
+            return focused_objects(frame)
+
+        def document_of(view):
+            documents = [d for f in find_all(frame, "filler", view) for d in children(f)
+                         if d.get_role_name() == "document web"]
+            return documents[0] if len(documents) == 1 and self.page_content(documents[0]) else None
+        self.assertIsNotNone(wait_for(lambda: document_of("百度"), 60), "the showing page was never read")
+        self.assertTrue(wait_for(lambda: len(self.documents(frame)) == 11, 60), len(self.documents(frame)))
+        self.assertEqual(named(focused()), [("text", "搜索内容")])
+        xdotool("key", "ctrl+Tab")
+        self.assertIsNotNone(wait_for(lambda: document_of("Google"), 60), "Google's page was never read")
+        self.assertEqual(named(focused()), [("text", "搜索内容")])
+
+        # Tab on through the controls into a page: one object at every step.
+        xdotool("key", "Tab")
+        self.assertTrue(wait_for(lambda: named(focused()) == [("push button", "全搜")], 10), named(focused()))
+        for _ in range(3):
+            xdotool("key", "Tab")
+            time.sleep(0.5)
+            now = focused()
+            self.assertEqual(len(now), 1, named(now))
+            if now[0].get_role_name() == "link":
+                break
+        self.assertEqual(named(now), [("link", "下一页链接")])
+        holder = now[0].get_parent()
+        while holder is not None and holder.get_role_name() != "document web":
+            holder = holder.get_parent()
+        self.assertIsNotNone(holder, "the focused link is in no page")
+
     def test_screen_reader_started_later(self):
         # The usual way: the session's accessibility bus is up with nothing enabled, the program
         # starts, and then the user starts a screen reader, which sets ScreenReaderEnabled.
@@ -275,6 +319,10 @@ class AccessibilityBusTest(unittest.TestCase):
             return self.page_content(documents[0]) if len(documents) == 1 else None
         self.assertTrue(wait_for(lambda: ("heading", "搜索结果标题") in (showing_page() or ()), 60),
                         showing_page())
+        # Joined late, the pages claim the focus no more than at start.
+        xdotool("search", "--sync", "--name", TITLE, "windowfocus", "--sync")
+        self.assertTrue(wait_for(lambda: named(focused_objects(frame)) == [("text", "搜索内容")], 10),
+                        named(focused_objects(frame)))
 
     def test_pages_cost_nothing_without_one(self):
         # No screen reader: Qt's accessibility is off, and the program is not on the bus at all,
