@@ -378,10 +378,11 @@ bool claimsFocusItLacks(QAccessibleInterface *object)
     return holder == object ? widget != focus : !slot->isAncestorOf(focus);
 }
 
-// Qt's answers to a screen reader, given as Qt gives them but for the focus claimed in a browser
-// view's place that is not there (above). Qt's own adaptor answers everything; a state that says focused where it
-// is not is asked of it once more, through the connection's own loop back to the program, and sent
-// on without that one state.
+// Qt's answers to a screen reader, given as Qt gives them but for a focus claimed in a browser
+// view's place that is not there (above). Qt's own adaptor answers everything; a state that says
+// focused where it is not is asked of it once more, through the connection's own loop back to the
+// program (a call to the program's own name, which D-Bus never sees), and sent on without that one
+// state.
 class PageFocusAdaptor final : public QDBusVirtualObject
 {
 public:
@@ -393,6 +394,7 @@ public:
     {
         if (!m_qt)
             return false;
+        // The program asking itself (below) gets Qt's own answer.
         if (message.service() == connection.baseService() || message.member() != QLatin1String("GetState")
             || message.interface() != QLatin1String("org.a11y.atspi.Accessible"))
             return m_qt->handleMessage(message, connection);
