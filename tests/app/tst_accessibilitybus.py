@@ -282,11 +282,16 @@ class AccessibilityBusTest(unittest.TestCase):
         # Tab on through the controls into a page: one object at every step.
         xdotool("key", "Tab")
         self.assertTrue(wait_for(lambda: named(focused()) == [("push button", "全搜")], 10), named(focused()))
+        now = []
         for _ in range(3):
+            before = named(focused())
             xdotool("key", "Tab")
-            time.sleep(0.5)
-            now = focused()
-            self.assertEqual(len(now), 1, named(now))
+
+            def moved_on():
+                found = focused()
+                return found if len(found) == 1 and named(found) != before else None
+            now = wait_for(moved_on, 10)
+            self.assertIsNotNone(now, f"after {before}: {named(focused())}")
             if now[0].get_role_name() == "link":
                 break
         self.assertEqual(named(now), [("link", "下一页链接")])
