@@ -7,6 +7,8 @@
 #include "app/application.h"
 #include "startup/chromiumflags.h"
 
+#include <QDirIterator>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,16 @@ public:
 private:
     QTemporaryDir m_folder;
 };
+
+// Every file under the folder, hidden ones too: what the program wrote in a home folder.
+inline QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        files << entries.next();
+    return files;
+}
 
 } // namespace tarnivo::testing
 

@@ -226,6 +226,12 @@ class AccessibilityBusTest(unittest.TestCase):
     def documents(self, frame):
         return find_all(frame, "document web")
 
+    def document_of(self, frame, view):
+        """The page's document in the view named `view`; None unless there is exactly one."""
+        documents = [d for f in find_all(frame, "filler", view) for d in children(f)
+                     if d.get_role_name() == "document web"]
+        return documents[0] if len(documents) == 1 else None
+
     def search_all(self, frame):
         button = [b for b in find_all(frame, "push button", "全搜")][0]
         names = [button.get_action_name(i) for i in range(button.get_n_actions())]
@@ -245,9 +251,8 @@ class AccessibilityBusTest(unittest.TestCase):
         def read(*views):
             found = []
             for view in views:
-                documents = [d for f in find_all(frame, "filler", view) for d in children(f)
-                             if d.get_role_name() == "document web"]
-                found.append(self.page_content(documents[0]) if len(documents) == 1 else None)
+                document = self.document_of(frame, view)
+                found.append(self.page_content(document) if document else None)
             return found
 
         def all_read(*views):
@@ -269,9 +274,8 @@ class AccessibilityBusTest(unittest.TestCase):
             return focused_objects(frame)
 
         def document_of(view):
-            documents = [d for f in find_all(frame, "filler", view) for d in children(f)
-                         if d.get_role_name() == "document web"]
-            return documents[0] if len(documents) == 1 and self.page_content(documents[0]) else None
+            document = self.document_of(frame, view)
+            return document if document and self.page_content(document) else None
         self.assertIsNotNone(wait_for(lambda: document_of("百度"), 60), "the showing page was never read")
         self.assertTrue(wait_for(lambda: len(self.documents(frame)) == 11, 60), len(self.documents(frame)))
         self.assertEqual(named(focused()), [("text", "搜索内容")])
@@ -319,9 +323,8 @@ class AccessibilityBusTest(unittest.TestCase):
         self.search_all(frame)
 
         def showing_page():
-            documents = [d for f in find_all(frame, "filler", "百度") for d in children(f)
-                         if d.get_role_name() == "document web"]
-            return self.page_content(documents[0]) if len(documents) == 1 else None
+            document = self.document_of(frame, "百度")
+            return self.page_content(document) if document else None
         self.assertTrue(wait_for(lambda: ("heading", "搜索结果标题") in (showing_page() or ()), 60),
                         showing_page())
         # Joined late, the pages claim the focus no more than at start.

@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,16 +48,6 @@ const QByteArray kLinksPage =
     "<a id=\"file\" href=\"file:///etc/hostname\" target=\"_blank\">file</a>\n"
     "<button id=\"empty\" onclick=\"window.open('')\">empty</button>\n"
     "</body></html>";
-
-// Every file under the folder, hidden ones too.
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (entries.hasNext())
-        files << entries.next();
-    return files;
-}
 
 } // namespace
 
