@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" python3 xvfb xauth libxcb1-dev libxcb-xtest0-dev \
     chromium firefox-esr xdotool dbus-daemon dbus-bin at-spi2-core
+# shellcheck disable=SC2046 # one word a package
+tarnivo_install_missing $(tarnivo_release_build_packages)
 build=${TARNIVO_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tarnivo_xwindow tarnivo_enginefloor tst_anchorpassbenchmark >/dev/null

@@ -1,36 +1,48 @@
 #!/usr/bin/env bash
 # Runs a command of this checkout (by default the README's test command, tools/test.sh) on a
-# pristine Debian 12, as a new machine would: a root made by `debootstrap --variant=minbase
-# bookworm`, nothing else installed. Every run unpacks a fresh copy of that root, copies the
-# checkout in (tracked files and uncommitted changes, no build directories), mounts what a
-# desktop program and Chromium need, and runs the command there as root. Its exit code is
-# passed through; the mounts and the copy are gone afterwards, however the run ends.
+# pristine Debian 12 or 13, as a new machine would: a root made by `debootstrap --variant=minbase`
+# of that release, nothing else installed. Every run unpacks a fresh copy of that root, copies the
+# checkout in (tracked files and uncommitted changes, no build directories), mounts what a desktop
+# program and Chromium need, and runs the command there as root. Its exit code is passed through;
+# the mounts and the copy are gone afterwards, however the run ends.
 #
 # The pristine root is kept as a tarball between runs (TARNIVO_FRESH_ROOT_CACHE, by default
-# /var/cache/tarnivo) and made again when it is missing or broken. The mirror is the one this
-# machine's apt sources name. apt inside the root downloads into this machine's
+# /var/cache/tarnivo), one for each release, and made again when it is missing or broken. The
+# mirror is the one this machine's apt sources name for the release; where they name none for it
+# (a Debian 12 machine that lists only bookworm), the release's own suite on the mirror they name
+# for another Debian suite. apt inside the root downloads into this machine's
 # /var/cache/apt/archives (only downloaded .deb files, checked by apt against the root's own
 # package lists; nothing of this machine's installed system goes in); --no-apt-cache turns
 # that off.
 #
-# Usage: tools/fresh-root.sh [--no-apt-cache] [--rebuild] [-- COMMAND...]
+# Usage: tools/fresh-root.sh [--release 12|13] [--no-apt-cache] [--rebuild] [-- COMMAND...]
+# (--release 12 by default; bookworm and trixie name them too)
 set -euo pipefail
 
 checkout=$(cd "$(dirname "$0")/.." && pwd)
-apt_cache=yes rebuild=no
+apt_cache=yes rebuild=no suite=bookworm
+usage() { echo "usage: $0 [--release 12|13] [--no-apt-cache] [--rebuild] [-- COMMAND...]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
     case $1 in
+        --release)
+            [ $# -ge 2 ] || usage
+            case $2 in
+                12 | bookworm) suite=bookworm ;;
+                13 | trixie) suite=trixie ;;
+                *) usage ;;
+            esac
+            shift ;;
         --no-apt-cache) apt_cache=no ;;
         --rebuild) rebuild=yes ;;
         --) shift; break ;;
-        *) echo "usage: $0 [--no-apt-cache] [--rebuild] [-- COMMAND...]" >&2; exit 2 ;;
+        *) usage ;;
     esac
     shift
 done
 [ $# -gt 0 ] || set -- tools/test.sh
 
 if [ "$(id -u)" -ne 0 ]; then
-    options=()
+    options=(--release "$suite")
     [ $apt_cache = yes ] || options+=(--no-apt-cache)
     [ $rebuild = no ] || options+=(--rebuild)
     exec sudo --preserve-env=TARNIVO_FRESH_ROOT_CACHE,TARNIVO_JOBS,TARNIVO_FUZZ_SECONDS \
@@ -40,14 +52,13 @@ fi
 . "$checkout/tools/setup.sh"
 tarnivo_install_missing "${TARNIVO_FRESH_ROOT_PACKAGES[@]}"
 
-suite=bookworm
 cache_dir=${TARNIVO_FRESH_ROOT_CACHE:-/var/cache/tarnivo}
 tarball=$cache_dir/debian-$suite-minbase-$(dpkg --print-architecture).tar.gz
 
-# The first Debian mirror this machine's apt sources name for the suite itself (not -updates or
+# The first Debian mirror this machine's apt sources name for a suite itself (not -updates or
 # -security), from one-line .list files and deb822 .sources files alike.
 find_mirror() {
-    local file
+    local suite=$1 file
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
         [ -f "$file" ] || continue
         awk -v suite="$suite" '
@@ -117,8 +128,13 @@ trap 'exit 143' TERM
 
 mkdir -p "$cache_dir"
 if [ $rebuild = yes ] || ! tarball_ok; then
-    mirror=$(find_mirror | head -n 1)
-    [ -n "$mirror" ] || { echo "fresh-root: no '$suite' source in /etc/apt/sources.list*" >&2; exit 1; }
+    mirror=$(find_mirror "$suite" | head -n 1)
+    # The other release's suite on the same mirror: one machine's sources name one release.
+    for other in bookworm trixie; do
+        [ -z "$mirror" ] || break
+        mirror=$(find_mirror "$other" | head -n 1)
+    done
+    [ -n "$mirror" ] || { echo "fresh-root: no Debian source in /etc/apt/sources.list*" >&2; exit 1; }
     echo "fresh-root: making a pristine $suite root from $mirror"
     work=$(mktemp -d /var/tmp/tarnivo-debootstrap.XXXXXX)
     debootstrap --variant=minbase "$suite" "$work/root" "$mirror" >"$work/debootstrap.log" 2>&1 ||

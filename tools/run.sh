@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
-tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}"
+tarnivo_install_for_build
 cmake --preset release
 cmake --build --preset release -j "$(tarnivo_jobs)"
 exec build/release/src/app/tarnivo

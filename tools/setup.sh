@@ -1,5 +1,6 @@
-# Sourced by run.sh and test.sh: installs the Debian 12 packages that are missing.
-# Usage: tarnivo_install_missing PACKAGE...
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing, on Debian 12
+# (Qt 6.4) and Debian 13 (Qt 6.8) alike.
+# Usage: tarnivo_install_for_build, tarnivo_install_for_tests, or tarnivo_install_missing PACKAGE...
 
 tarnivo_install_missing() {
     local missing=()
@@ -15,15 +16,16 @@ tarnivo_install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Every package the scripts use is listed here, so that a fresh Debian 12 (debootstrap's minbase)
-# gets it; tools/fresh-root.sh proves that nothing else is needed. One package per line.
+# Every package the scripts use is listed here, so that a fresh Debian 12 or 13 (debootstrap's
+# minbase) gets it; tools/fresh-root.sh proves that nothing else is needed. One package per line,
+# by a name that both releases have; the few whose name depends on the release are found below
+# from what the release installed.
 
 # What building and running the program needs.
 TARNIVO_BUILD_PACKAGES=(
     build-essential
     cmake
     qt6-base-dev
-    qt6-base-private-dev    # Qt's accessibility bridge, to follow a screen reader started later
     qt6-webengine-dev
     libgl-dev
     fonts-noto-cjk
@@ -40,7 +42,6 @@ TARNIVO_TEST_PACKAGES=(
     libxcb1-dev
     libxcb-xtest0-dev       # the tests' X helper presses keys and buttons as a user would
     clang
-    libclang-rt-14-dev      # AddressSanitizer, UBSan and libFuzzer runtimes
     file                    # CPackDeb reads the program's type with it
     desktop-file-utils
     appstream
@@ -65,11 +66,39 @@ TARNIVO_TEST_PACKAGES=(
     g++-mingw-w64-x86-64-posix
 )
 
-# What tools/fresh-root.sh and .ci/run need on the host to make a pristine Debian 12 root.
+# What tools/fresh-root.sh and .ci/run need on the host to make a pristine Debian root.
 TARNIVO_FRESH_ROOT_PACKAGES=(
     debootstrap
     git
 )
+
+# What building needs on top, by what the release installed: Qt 6.4's private headers, to reach
+# Qt's accessibility bridge (a screen reader started after the program; Qt 6.8 follows it itself).
+tarnivo_release_build_packages() {
+    local qt
+    qt=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null) || return 0
+    if dpkg --compare-versions "$qt" lt 6.8; then echo qt6-base-private-dev; fi
+}
+
+# What the tests need on top: the AddressSanitizer, UBSan and libFuzzer runtimes of the clang the
+# release installs as `clang` (Debian 12's is 14, Debian 13's 19).
+tarnivo_release_test_packages() {
+    local version
+    version=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+    [ -z "$version" ] || echo "libclang-rt-$version-dev"
+}
+
+tarnivo_install_for_build() {
+    tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}"
+    # shellcheck disable=SC2046 # one word a package
+    tarnivo_install_missing $(tarnivo_release_build_packages)
+}
+
+tarnivo_install_for_tests() {
+    tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" "${TARNIVO_TEST_PACKAGES[@]}"
+    # shellcheck disable=SC2046 # one word a package
+    tarnivo_install_missing $(tarnivo_release_build_packages) $(tarnivo_release_test_packages)
+}
 
 # TARNIVO_JOBS caps parallel builds on a shared machine.
 tarnivo_jobs() {

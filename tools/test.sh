@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
-tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" "${TARNIVO_TEST_PACKAGES[@]}"
+tarnivo_install_for_tests
 
 cmake --preset sanitize -DTARNIVO_FUZZ_SECONDS="${TARNIVO_FUZZ_SECONDS:-60}"
 cmake --build --preset sanitize -j "$(tarnivo_jobs)"

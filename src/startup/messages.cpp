@@ -4,18 +4,25 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace tarnivo {
 
 namespace {
 
-// Qt WebEngine's dump of its set-up at every start, and what pages write to their consoles
-// (category "js"; the engines' scripts report errors of their own all the time). These rules rank
-// below a QT_LOGGING_CONF file and QT_LOGGING_RULES, so a user who asks for either still gets it.
+// What pages write to their consoles (category "js"; the engines' scripts report errors of their
+// own all the time), and Qt WebEngine 6.4's dump of its set-up at every start (Qt 6.8 dumps it at
+// the debug level, off by default). These rules rank below a QT_LOGGING_CONF file and
+// QT_LOGGING_RULES, so a user who asks for either still gets it.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 constexpr char kQuietLoggingRules[] = "qt.webenginecontext.info=false\njs=false";
+#else
+constexpr char kQuietLoggingRules[] = "js=false";
+#endif
 
 // A platform that draws without a window system (offscreen, vnc, ...) needs no display.
 bool displayNamed()
@@ -61,14 +68,27 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 }
 
 // Without an OpenGL integration Qt and the web engine each say once that there is no OpenGL,
-// which is what was asked for: those two lines are left out, everything else goes on as before.
+// which is what was asked for: those lines are left out, everything else goes on as before. Qt 6.8's
+// web engine tries OpenGL and then Vulkan through Qt's graphics layer as it starts, to learn the
+// GPU's vendor, and says that neither could be made.
+const QLatin1String kNoOpenGlNotices[] = {
+    QLatin1String("QXcbIntegration: Cannot create platform OpenGL context"),
+    QLatin1String("No suitable graphics backend found"),
+    QLatin1String("QRhiGles2: Failed to create temporary context"),
+    QLatin1String("QRhiGles2: Failed to create context"),
+    QLatin1String("Failed to create Vulkan instance"),
+    QLatin1String("Failed to create platform Vulkan instance"),
+    QLatin1String("QXcbIntegration: Cannot create platform offscreen surface"),
+    QLatin1String("Unable to detect GPU vendor"),
+};
+
 QtMessageHandler g_nextMessageHandler = nullptr;
 
 void leaveOutNoOpenGlNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtWarningMsg
-        && (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context"))
-            || message.startsWith(QLatin1String("No suitable graphics backend found"))))
+        && std::any_of(std::begin(kNoOpenGlNotices), std::end(kNoOpenGlNotices),
+                       [&message](QLatin1String notice) { return message.startsWith(notice); }))
         return;
     if (g_nextMessageHandler)
         g_nextMessageHandler(type, context, message);

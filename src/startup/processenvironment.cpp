@@ -4,6 +4,7 @@
 #include "startup/chromiumflags.h"
 #include "startup/drawingchoice.h"
 #include "startup/homeenvironment.h"
+#include "startup/utf8locale.h"
 
 #include <QtGlobal>
 
@@ -47,6 +48,7 @@ QProcessEnvironment startEnvironment()
 
 void setUpProcessEnvironment()
 {
+    setUpUtf8CharacterType();
     const ChromiumFlags user = ChromiumFlags::fromEnvironment();
     QByteArray own;
     // Turned off through Chromium's flag rather than QTWEBENGINE_DISABLE_SANDBOX: Qt reports that

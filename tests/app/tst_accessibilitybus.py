@@ -52,6 +52,19 @@ def wait_for(what, timeout=30.0, step=0.2):
         time.sleep(step)
 
 
+def role_of(node):
+    """A node's role by AT-SPI's name for it ("push button", "document web"), the same on every
+    release: at-spi 2.56 (Debian 13) names the push button "button"."""
+    role = node.get_role()
+    return "push button" if role == Atspi.Role.PUSH_BUTTON else role.value_nick.replace("-", " ")
+
+
+def text_of(node):
+    """The whole text of a node with AT-SPI's text interface (newer PyGObject binds
+    Accessible.get_text to the interface's getter, so it is called through the interface)."""
+    return Atspi.Text.get_text(node, 0, -1)
+
+
 def children(node):
     result = []
     for index in range(node.get_child_count()):
@@ -65,7 +78,7 @@ def find_all(node, role=None, name=None, depth=12):
     found = []
     if depth < 0 or node is None:
         return found
-    if (role is None or node.get_role_name() == role) and (name is None or node.get_name() == name):
+    if (role is None or role_of(node) == role) and (name is None or node.get_name() == name):
         found.append(node)
     for child in children(node):
         found.extend(find_all(child, role, name, depth - 1))
@@ -81,7 +94,7 @@ def focused_objects(node):
 
 
 def named(nodes):
-    return [(n.get_role_name(), n.get_name()) for n in nodes]
+    return [(role_of(n), n.get_name()) for n in nodes]
 
 
 def set_a11y_status(name, value):
@@ -173,12 +186,12 @@ class AccessibilityBusTest(unittest.TestCase):
     def test_main_window(self):
         program, app, frame = self.start()
         # One top-level window: the frame, named by its title; nothing of the web engine's.
-        self.assertEqual([(w.get_role_name(), w.get_name()) for w in children(app)], [("frame", TITLE)])
+        self.assertEqual([(role_of(w), w.get_name()) for w in children(app)], [("frame", TITLE)])
         self.assertTrue(has_state(frame, Atspi.StateType.SHOWING))
 
         bars = find_all(frame, "status bar")
         self.assertEqual(len(bars), 1)
-        self.assertEqual([(p.get_role_name(), p.get_name()) for p in children(bars[0])],
+        self.assertEqual([(role_of(p), p.get_name()) for p in children(bars[0])],
                          [("label", "欢迎使用 Tarnivo"), ("label", "状态：准备搜索")])
 
         box = self.query_box(frame)
@@ -202,10 +215,10 @@ class AccessibilityBusTest(unittest.TestCase):
         self.assertEqual([l.get_name() for l in find_all(frame, "link")], ["点击进入免费赚钱"])
 
         # Real key presses: typing reaches the query box, the tab keys switch tabs, wrapping.
-        before = box.get_text(0, -1)
+        before = text_of(box)
         xdotool("key", "--clearmodifiers", "End")
         xdotool("type", "--delay", "20", "xyz")
-        self.assertTrue(wait_for(lambda: box.get_text(0, -1) == before + "xyz", 10), box.get_text(0, -1))
+        self.assertTrue(wait_for(lambda: text_of(box) == before + "xyz", 10), text_of(box))
         for keys, expected in (("ctrl+Tab", "Google"), ("ctrl+shift+Tab", "百度"), ("ctrl+Prior", "Lumeca"),
                                ("ctrl+Next", "百度"), ("ctrl+Next", "Google")):
             xdotool("key", keys)
@@ -229,7 +242,7 @@ class AccessibilityBusTest(unittest.TestCase):
     def document_of(self, frame, view):
         """The page's document in the view named `view`; None unless there is exactly one."""
         documents = [d for f in find_all(frame, "filler", view) for d in children(f)
-                     if d.get_role_name() == "document web"]
+                     if role_of(d) == "document web"]
         return documents[0] if len(documents) == 1 else None
 
     def search_all(self, frame):
@@ -239,8 +252,8 @@ class AccessibilityBusTest(unittest.TestCase):
         button.do_action(names.index("Press"))
 
     def page_content(self, document):
-        return {(n.get_role_name(), n.get_name()) for n in find_all(document, depth=8)
-                if n.get_role_name() in ("heading", "link")}
+        return {(role_of(n), n.get_name()) for n in find_all(document, depth=8)
+                if role_of(n) in ("heading", "link")}
 
     def test_pages_are_read_with_a_screen_reader(self):
         program, app, frame = self.start(screen_reader=True)
@@ -296,11 +309,11 @@ class AccessibilityBusTest(unittest.TestCase):
                 return found if len(found) == 1 and named(found) != before else None
             now = wait_for(moved_on, 10)
             self.assertIsNotNone(now, f"after {before}: {named(focused())}")
-            if now[0].get_role_name() == "link":
+            if role_of(now[0]) == "link":
                 break
         self.assertEqual(named(now), [("link", "下一页链接")])
         holder = now[0].get_parent()
-        while holder is not None and holder.get_role_name() != "document web":
+        while holder is not None and role_of(holder) != "document web":
             holder = holder.get_parent()
         self.assertIsNotNone(holder, "the focused link is in no page")
 
@@ -354,10 +367,10 @@ class AccessibilityBusTest(unittest.TestCase):
         xdotool("key", "Up")
         time.sleep(0.3)
         xdotool("key", "Return")
-        dialog = wait_for(lambda: next((w for w in children(app) if w.get_role_name() == "dialog"), None), 20)
+        dialog = wait_for(lambda: next((w for w in children(app) if role_of(w) == "dialog"), None), 20)
         self.assertIsNotNone(dialog)
         self.assertEqual(dialog.get_name(), "关于")
-        self.assertEqual(sorted((w.get_role_name(), w.get_name()) for w in children(app)),
+        self.assertEqual(sorted((role_of(w), w.get_name()) for w in children(app)),
                          [("dialog", "关于"), ("frame", TITLE)])
         self.assertTrue(has_state(dialog, Atspi.StateType.MODAL))
         names = {n.get_name() for n in find_all(dialog, "label")}
@@ -368,8 +381,8 @@ class AccessibilityBusTest(unittest.TestCase):
         xdotool("search", "--sync", "--name", "^关于$", "windowfocus", "--sync")
         self.assertTrue(wait_for(lambda: has_state(back[0], Atspi.StateType.FOCUSED), 10))
         xdotool("key", "Escape")
-        self.assertTrue(wait_for(lambda: [w.get_role_name() for w in children(app)] == ["frame"], 10),
-                        [(w.get_role_name(), w.get_name()) for w in children(app)])
+        self.assertTrue(wait_for(lambda: [role_of(w) for w in children(app)] == ["frame"], 10),
+                        [(role_of(w), w.get_name()) for w in children(app)])
 
 
 if __name__ == "__main__":

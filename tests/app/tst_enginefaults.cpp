@@ -50,8 +50,11 @@ constexpr qint64 kCloseTime = 2000; // from the close request to the end of the 
 // Baidu's image search, the address search all gives view 百度.
 constexpr char kBaiduImagePath[] = "/i";
 
-const QByteArray kEndlessScriptPage = "<!DOCTYPE html><html><head><title>endless</title></head><body><p>spinning</p>"
-                                      "<script>setTimeout(function () { for (;;) {} }, 0);</script></body></html>";
+// It spins once loaded: a loop started before the load event keeps the engine from ever telling of
+// the load on Qt 6.8 (Qt 6.4 told of it first), and the path is 中搜's image path too.
+const QByteArray kEndlessScriptPage =
+    "<!DOCTYPE html><html><head><title>endless</title></head><body><p>spinning</p><script>"
+    "addEventListener('load', function () { setTimeout(function () { for (;;) {} }, 0); });</script></body></html>";
 
 // A page that loads as long as its picture does not come.
 const QByteArray kWaitingPage = "<!DOCTYPE html><html><head><title>waiting</title></head><body><p>waiting</p>"
@@ -284,9 +287,18 @@ private slots:
                 const QWidgetList windowsBefore = QApplication::topLevelWidgets();
                 // 127.0.0.1 is a secure origin: a page there may ask for the camera and the rest.
                 baidu->setAddress(toText("http://127.0.0.1:" + QByteArray::number(server.port()) + "/asking.html"));
-                QList<QWebEnginePage::Feature> asked;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+                using Asked = QWebEnginePermission::PermissionType;
+                QList<Asked> asked;
+                QObject::connect(
+                    baidu->page(), &QWebEnginePage::permissionRequested, baidu,
+                    [&asked](const QWebEnginePermission &permission) { asked << permission.permissionType(); });
+#else
+                using Asked = QWebEnginePage::Feature;
+                QList<Asked> asked;
                 QObject::connect(baidu->page(), &QWebEnginePage::featurePermissionRequested, baidu,
                                  [&asked](const QUrl &, QWebEnginePage::Feature feature) { asked << feature; });
+#endif
 
                 QTRY_VERIFY_WITH_TIMEOUT(toldByThePage(server).value(u"alerts"_s).toInt() >= 200, kLoadTimeout);
                 // With the alerts coming, for a while.
@@ -307,10 +319,10 @@ private slots:
                 QCOMPARE(told.value(u"location"_s), u"error1"_s); // PERMISSION_DENIED
                 QCOMPARE(told.value(u"confirm"_s), u"false"_s);
                 QCOMPARE(told.value(u"prompt"_s), u"null"_s);
-                QVERIFY(asked.contains(QWebEnginePage::Notifications));
-                QVERIFY(asked.contains(QWebEnginePage::Geolocation));
-                QVERIFY(asked.contains(QWebEnginePage::MediaVideoCapture));
-                QVERIFY(asked.contains(QWebEnginePage::MediaAudioCapture));
+                QVERIFY(asked.contains(Asked::Notifications));
+                QVERIFY(asked.contains(Asked::Geolocation));
+                QVERIFY(asked.contains(Asked::MediaVideoCapture));
+                QVERIFY(asked.contains(Asked::MediaAudioCapture));
                 // Nothing opened, and the window answered all along.
                 QCOMPARE(QApplication::topLevelWidgets(), windowsBefore);
                 QVERIFY(!QApplication::activeModalWidget());

@@ -41,9 +41,10 @@ private slots:
         QTest::addColumn<QString>("userFlags");
         QTest::addColumn<QString>("expected");
         QTest::newRow("user asks for nothing") << QString() << QString() << QString();
-        // The user's rules rank above the program's own.
+        // The user's rules rank above the program's own (Qt 6.4 dumps at the info level, 6.8 at the
+        // debug level).
         QTest::newRow("user asks for the web engine's dump")
-            << QStringLiteral("qt.webenginecontext.info=true") << QString() << QStringLiteral("qt.webenginecontext:");
+            << QStringLiteral("qt.webenginecontext=true") << QString() << QStringLiteral("qt.webenginecontext:");
         QTest::newRow("user asks for Chromium's log")
             << QString() << QStringLiteral("--enable-logging=stderr --v=1") << QStringLiteral(":VERBOSE1:");
     }

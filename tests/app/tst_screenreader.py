@@ -34,7 +34,12 @@ ROWS = [
 ]
 
 
-def wait_for(what, timeout=20.0, step=0.2):
+# The longest any part may take to answer: the first start of Orca, the program or the
+# accessibility bus in a pristine root on a loaded two-core machine takes many seconds.
+PATIENCE = 90.0
+
+
+def wait_for(what, timeout=PATIENCE, step=0.2):
     end = time.monotonic() + timeout
     while True:
         value = what()
@@ -57,17 +62,55 @@ class Session:
         tty.setraw(cls.slave)
         threading.Thread(target=cls.read_speech, daemon=True).start()
         cls.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        time.sleep(1)
+        # The bus is up once its launcher answers with the bus's address.
+        address = wait_for(cls.accessibility_bus_address)
+        if not address:
+            raise AssertionError("the accessibility bus did not start")
         cls.start(["/usr/libexec/at-spi2-registryd", "--use-gnome-session"])
-        time.sleep(0.5)
+        if not wait_for(lambda: cls.has_owner(address, "org.a11y.atspi.Registry")):
+            raise AssertionError("the accessibility registry did not start")
+
+    @staticmethod
+    def accessibility_bus_address():
+        reply = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                               capture_output=True, text=True, timeout=30)
+        found = re.search(r"'([^']+)'", reply.stdout) if reply.returncode == 0 else None
+        return found.group(1) if found else None
+
+    @staticmethod
+    def has_owner(address, name):
+        reply = subprocess.run(["gdbus", "call", "--address", address, "--dest", "org.freedesktop.DBus",
+                                "--object-path", "/org/freedesktop/DBus", "--method",
+                                "org.freedesktop.DBus.NameHasOwner", name],
+                               capture_output=True, text=True, timeout=30)
+        return reply.returncode == 0 and "true" in reply.stdout
 
     @classmethod
-    def start_orca(cls):
+    def start_orca(cls, opening=None):
+        """Starts Orca and waits until it is ready: it has said so, and, with `opening`, it has
+        also spoken that (the focused window it opens with): keys pressed before are lost."""
         before = cls.offset()
         # Orca's settings and caches go into a home folder of its own.
         cls.start(["orca", "--debug-file=" + os.ttyname(cls.slave)], env=dict(os.environ, HOME=cls.home.name))
         if not wait_for(lambda: "Screen reader on" in cls.speech(before)):
-            raise AssertionError("Orca did not start")
+            raise AssertionError(f"Orca did not start: it said {cls.speech(before)!r}")
+        if opening and not wait_for(lambda: opening in cls.speech(before)):
+            raise AssertionError(f"Orca did not open with {opening}: it said {cls.speech(before)!r}")
+        cls.settle()
+
+    @classmethod
+    def settle(cls, quiet=1.0):
+        """Waits until Orca has said nothing for `quiet` seconds: done with what it was saying."""
+        last, since = cls.offset(), time.monotonic()
+        end = since + PATIENCE
+        while time.monotonic() < end:
+            time.sleep(0.1)
+            now = cls.offset()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
 
     @classmethod
     def tearDownClass(cls):
@@ -116,12 +159,13 @@ class Session:
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         self.start([PROGRAM], env=env)
 
-    def press(self, keys, words, what, timeout=10):
-        """Presses `keys` and waits for Orca to speak `words`, in that order."""
+    def press(self, keys, words, what, timeout=30):
+        """Presses `keys`, each once Orca has done with the last, and waits for Orca to speak
+        `words`, in that order."""
         before = self.offset()
         for key in keys:
             subprocess.run(["xdotool", "key", key], check=True, timeout=20)
-            time.sleep(0.3)
+            self.settle(0.5)
         self.expect(before, words, what, timeout)
 
     def expect(self, before, words, what, timeout):
@@ -136,8 +180,8 @@ class Session:
                 at += len(word)
             return True
         self.assertTrue(wait_for(spoken_in_order, timeout), f"{what}: Orca said {self.speech(before)!r}")
-        # Let Orca finish with the row before the next key.
-        time.sleep(1)
+        # Orca done with the row before the next key.
+        self.settle()
 
 
 class ScreenReaderTest(Session, unittest.TestCase):
@@ -152,7 +196,7 @@ class ScreenReaderTest(Session, unittest.TestCase):
                 if not keys:
                     before = self.offset()
                     self.start_program()
-                    self.expect(before, words, what, 30)
+                    self.expect(before, words, what, PATIENCE)
                 else:
                     self.press(keys, words, what)
 
@@ -172,10 +216,10 @@ class ScreenReaderStartedLaterTest(Session, unittest.TestCase):
     def test_program_is_heard(self):
         self.start_program()
         subprocess.run(["xdotool", "search", "--sync", "--name", TITLE], check=True, stdout=subprocess.DEVNULL,
-                       timeout=30)
-        time.sleep(1)
-        self.start_orca()
-        self.press(["Tab"], ["全搜", "button"], "Tab to the first button", timeout=20)
+                       timeout=PATIENCE)
+        # Orca opens with the window that has the focus, the program's: then it hears keys.
+        self.start_orca(opening=TITLE)
+        self.press(["Tab"], ["全搜", "button"], "Tab to the first button")
         self.press(["F10"], ["文件"], "F10 makes the first menu current")
 
 

@@ -12,10 +12,11 @@ set(allowed_search runtime ui winapi)
 set(allowed_startup "")
 set(allowed_platform/qtwinapi winapi)
 set(allowed_platform/controls runtime winapi)
-set(allowed_platform/forms platform/controls platform/qtwinapi runtime winapi)
+set(allowed_platform/accessibility platform/controls)
+set(allowed_platform/forms platform/accessibility platform/controls platform/qtwinapi runtime winapi)
 set(allowed_platform/web platform/controls runtime startup winapi)
-set(allowed_app search layout ui startup platform/forms platform/controls platform/qtwinapi runtime winapi)
-set(folders winapi runtime ui layout search startup platform/qtwinapi platform/controls platform/forms
+set(allowed_app search layout ui startup platform/forms platform/accessibility platform/controls platform/qtwinapi runtime winapi)
+set(folders winapi runtime ui layout search startup platform/qtwinapi platform/controls platform/accessibility platform/forms
     platform/web app)
 
 set(faults "")

@@ -7,11 +7,11 @@ set -euo pipefail
 
 usage() {
     echo "usage: $0 --cpack FILE --build-dir DIR --work-dir DIR --config CONFIG --program FILE --version VERSION" \
-         "--app-id ID --icon-sizes 'N ...' --title TEXT --xwindow FILE" >&2
+         "--app-id ID --icon-sizes 'N ...' --title TEXT --xwindow FILE --qt-private yes|no" >&2
     exit 2
 }
 
-cpack=cpack build_dir= work_dir= config= program= version= app_id= icon_sizes= title= xwindow=
+cpack=cpack build_dir= work_dir= config= program= version= app_id= icon_sizes= title= xwindow= qt_private=yes
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -25,6 +25,7 @@ while [ $# -gt 0 ]; do
         --icon-sizes) icon_sizes=$2 ;;
         --title) title=$2 ;;
         --xwindow) xwindow=$2 ;;
+        --qt-private) qt_private=$2 ;;
         *) usage ;;
     esac
     shift 2
@@ -67,18 +68,27 @@ field Description | grep -qF "each in its tab; another loads" && ok "Description
     fail "Description lost its semicolons: $(field Description | sed -n 2,3p)"
 depends=$(field Depends)
 echo "Depends: $depends"
-# Each needed package must be a dependency of its own, not part of another name. The program reaches
-# into Qt's accessibility bridge, which keeps no stable interface: it needs the very Qt it was built
-# with, which Debian's Qt states as qt6-base-abi.
+# Each needed package must be a dependency of its own, not part of another name; Debian 13 renamed
+# some libraries for its 64-bit time (libqt6core6t64). Built against Qt's private headers (Qt 6.4:
+# the accessibility bridge, which keeps no stable interface) the program needs the very Qt it was
+# built with, which Debian's Qt states as qt6-base-abi; built without them, it does not.
+depends_on() {
+    tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | grep -qxE "$1(t64)?"
+}
 for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 \
-               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n \
-               qt6-base-abi; do
-    if tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | grep -qxF "$package"; then
+               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n; do
+    if depends_on "$package"; then
         ok "Depends on $package"
     else
         fail "Depends lacks $package"
     fi
 done
+if [ "$qt_private" = yes ]; then
+    depends_on qt6-base-abi && ok "Depends on qt6-base-abi (Qt's private headers)" || fail "Depends lacks qt6-base-abi"
+else
+    depends_on qt6-base-abi && fail "Depends on qt6-base-abi, without Qt's private headers" ||
+        ok "Depends on no exact Qt (no private headers)"
+fi
 duplicates=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | LC_ALL=C sort | uniq -d)
 [ -z "$duplicates" ] && ok "each dependency is listed once" || fail "Depends lists more than once: $duplicates"
 
@@ -158,8 +168,9 @@ gzip -dc "$root/usr/share/man/man1/tarnivo.1.gz" 2>/dev/null | grep -q '^\.TH TA
 if command -v man >/dev/null; then
     for row in "C Quansou Wenjian" "C.UTF-8 全搜 文件"; do
         read -r locale search menu <<<"$row"
+        # Blanks squeezed: each release's groff justifies the lines its own way.
         page=$(LANG=$locale LC_ALL=$locale MANWIDTH=80 man -l "$root/usr/share/man/man1/tarnivo.1.gz" \
-            2>"$work_dir/man.err")
+            2>"$work_dir/man.err" | tr -s ' ')
         if [ -s "$work_dir/man.err" ]; then
             fail "man under LANG=$locale says: $(head -n 3 "$work_dir/man.err")"
         elif ! grep -qF "$search loads" <<<"$page" || ! grep -qF "menus $menu," <<<"$page"; then

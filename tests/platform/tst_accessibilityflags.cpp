@@ -1,7 +1,7 @@
 // The views' pages are exposed to assistive technology only while one is active: the tree costs
 // every renderer memory of its own.
 
-#include "platform/forms/accessibility.h"
+#include "platform/accessibility/accessibility.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 
 #include "platform/controls/tabcontrol.h"
 #include "platform/controls/viewslot.h"
-#include "platform/forms/accessibility.h"
+#include "platform/accessibility/accessibility.h"
 #include "platform/forms/formwindow.h"
 
 #include <QAbstractNativeEventFilter>

@@ -25,13 +25,12 @@ bool assistiveTechnologyActive();
 // window, as the desktop announces what the focus does not show. Nothing while none is active.
 void announceCurrentTab(QTabBar *strip);
 
-// Keeps the program on the accessibility bus as the session's status changes: Qt 6.4 reads
-// org.a11y.Status once, when the bus appears, so a screen reader started after the program would
-// never find it. The program watches the status itself and has Qt read it again, which joins the
-// bus (pages included) or leaves it as Qt would have at start. And once on the bus, only what has
-// the keyboard says it is focused: the web engine has every loaded page claim the focus, and a
-// page's view and its place beside it; a page's claim is kept only while its view has the
-// keyboard. Once, after the application object exists.
+// Keeps the program on the accessibility bus as the session's status changes, also for a screen
+// reader started after the program (Qt 6.4 reads org.a11y.Status only when the bus appears: see
+// latescreenreader_qt64.h). And once on the bus, only what has the keyboard says it is focused:
+// the web engine has every loaded page claim the focus, and a page's view and its place beside
+// it; a page's claim is kept only while its view has the keyboard (pagefocusguard.h). Once, after
+// the application object exists.
 void followAccessibilityStatus();
 
 // The Chromium flags that expose the pages to an active assistive technology; none otherwise.
