@@ -26,7 +26,9 @@ constexpr char kQuietChromiumLog[] = "--log-level=3";
 // 8 MiB of its own). Where a GPU process starts, it starts as a new process instead.
 constexpr char kOneZygote[] = "--no-unsandboxed-zygote";
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 constexpr char kPagesFollowAccessibility[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+#endif
 
 std::optional<QProcessEnvironment> &recorded()
 {
@@ -66,11 +68,13 @@ void setUpProcessEnvironment()
     own = combinedChromiumFlags(own, kOneZygote);
     own = combinedChromiumFlags(own, languageChromiumFlags(user));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", combinedChromiumFlags(user.text(), own));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // Qt WebEngine 6.4 follows Qt's accessibility into the pages only when this is set: without it,
     // a screen reader that starts after the program reads every page as an empty document. It costs
-    // nothing while no assistive technology is active.
+    // nothing while no assistive technology is active. Qt WebEngine 6.8 follows it by itself.
     if (!qEnvironmentVariableIsSet(kPagesFollowAccessibility))
         qputenv(kPagesFollowAccessibility, "1");
+#endif
     setUpNothingUnderHomeEnvironment();
 }
 
