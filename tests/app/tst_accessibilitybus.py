@@ -120,6 +120,22 @@ class Program:
         self.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.output = b""
 
+    def engine_started(self):
+        """Whether the web engine's processes, which start once the window has painted, run."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", "rb") as stat:
+                    parent = int(stat.read().rsplit(b")", 1)[1].split()[1])
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    command = cmdline.read()
+            except (OSError, ValueError, IndexError):
+                continue
+            if parent == self.process.pid and b"QtWebEngineProcess" in command:
+                return True
+        return False
+
     def application(self):
         desktop = Atspi.get_desktop(0)
         for app in children(desktop):
@@ -150,9 +166,24 @@ class AccessibilityBusTest(unittest.TestCase):
             return reply.unpack()[0]
         assert wait_for(launched, 20), "no accessibility bus"
         cls.registry = subprocess.Popen(["/usr/libexec/at-spi2-registryd", "--use-gnome-session"])
-        time.sleep(0.5)
+        assert wait_for(cls.registry_running, 60), "no accessibility registry"
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Pages)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+
+    @staticmethod
+    def registry_running():
+        address = Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+            Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        try:
+            return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                 "NameHasOwner", GLib.Variant("(s)", ("org.a11y.atspi.Registry",)), None,
+                                 Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        finally:
+            bus.close_sync(None)
 
     @classmethod
     def tearDownClass(cls):
@@ -323,7 +354,8 @@ class AccessibilityBusTest(unittest.TestCase):
         program = Program(self.server.server_address[1], screen_reader=False)
         self.addCleanup(program.close)
         xdotool("search", "--sync", "--name", TITLE)
-        time.sleep(1)
+        # Started, its web engine too.
+        self.assertTrue(wait_for(program.engine_started, 60), "the program's web engine did not start")
         self.assertIsNone(program.application())
         set_a11y_status("ScreenReaderEnabled", True)
         app = wait_for(program.application, 30)
@@ -350,7 +382,9 @@ class AccessibilityBusTest(unittest.TestCase):
         # so nothing of the pages can be read; the check is that it stays off it while loading.
         program = Program(self.server.server_address[1], screen_reader=False)
         self.addCleanup(program.close)
-        time.sleep(5)
+        # Its web engine started, which the window waits for: nothing that could join the bus is
+        # still to come.
+        self.assertTrue(wait_for(program.engine_started, 60), "the program's web engine did not start")
         self.assertIsNone(program.application())
         self.assertIsNone(program.process.poll())
 
