@@ -53,6 +53,7 @@ TARNIVO_TEST_PACKAGES=(
     at-spi2-core
     python3-gi
     gir1.2-atspi-2.0
+    libglib2.0-bin          # gdbus: the screen reader test asks the session bus with it
     xdotool
     # A screen reader listening (its speech read from its debug file; speech-dispatcher comes
     # with it, no speech server needs to run).
