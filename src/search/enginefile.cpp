@@ -106,7 +106,7 @@ std::optional<Engine> engineOfGroup(const QString &group, const QMap<QString, QV
         } else if (const QString wrong = templateProblem(*text); !wrong.isEmpty()) {
             problem(key, wrong);
         } else {
-            (key == "web"_L1 ? engine.webSearch : engine.imageSearch) = patternOf(*text);
+            (key == "web"_L1 ? engine.webSearch : engine.imageSearch) = AddressTemplate{text->toStdString()};
         }
     }
     if (problems.size() != problemsBefore)
@@ -202,7 +202,7 @@ EngineFileReading readEngineFile(const QString &path)
     // The 页面 items are found by their captions: a caption the file gives must be no other tab's.
     // Where two of the file's are the same, the first tab keeps its own; a group left out brings
     // back a defined caption, which may clash anew.
-    const Engines defined = definedEngines();
+    const Engines &defined = definedEngines();
     for (bool clash = true; clash;) {
         clash = false;
         for (int tab = 0; tab < kEngineCount && !clash; ++tab) {
@@ -215,7 +215,7 @@ EngineFileReading readEngineFile(const QString &path)
                 if (other == tab)
                     continue;
                 const bool otherKeeps = other >= kEngineCount || !captionGiven[otherIndex] || other < tab;
-                const std::string_view otherCaption = other >= kEngineCount ? ui::kEngineTabs[otherIndex].caption
+                const std::string_view otherCaption = other >= kEngineCount ? ui::kHomeTabCaption
                                                                             : reading.engines[otherIndex].caption;
                 if (!otherKeeps || otherCaption != caption)
                     continue;
@@ -232,36 +232,26 @@ EngineFileReading readEngineFile(const QString &path)
 
 QString templateProblem(const QString &address)
 {
-    const qsizetype hostStart = address.startsWith("http://"_L1, Qt::CaseInsensitive) ? 7
-        : address.startsWith("https://"_L1, Qt::CaseInsensitive)                      ? 8
-                                                                                      : -1;
-    if (hostStart < 0)
+    const qsizetype schemeEnd = address.indexOf("://"_L1);
+    const auto isWebScheme = [&](std::string_view scheme) {
+        return address.first(schemeEnd).compare(QLatin1StringView(scheme.data(), qsizetype(scheme.size())),
+                                                Qt::CaseInsensitive)
+            == 0;
+    };
+    if (schemeEnd < 0 || std::none_of(kWebSchemes.begin(), kWebSchemes.end(), isWebScheme))
         return u"不是 http 或 https 地址"_s;
+    const qsizetype hostStart = schemeEnd + 3;
     const QLatin1StringView placeholder(kSearchTermsPlaceholder);
     if (!address.contains(placeholder))
         return u"没有 %1，查询不知放在哪里"_s.arg(placeholder);
     if (address.mid(hostStart, authorityEnd(address, hostStart) - hostStart).contains(placeholder))
         return u"%1 在主机名里"_s.arg(placeholder);
-    const AddressPattern pattern = patternOf(address);
-    const QList<Text> queries(pattern.querySlots(), Text("q"));
-    const QUrl url = requestUrl(joinPattern(pattern, queries, QueryEncoding::Utf8));
-    if (!url.isValid() || url.host().isEmpty())
+    const AddressTemplate shape{address.toStdString()};
+    const QList<Text> queries(shape.querySlots(), Text("q"));
+    const QUrl url = requestUrl(joinAddress(shape, queries, QueryEncoding::Utf8));
+    if (!isWebAddress(url) || url.host().isEmpty())
         return u"不是有效的地址"_s;
     return {};
-}
-
-AddressPattern patternOf(const QString &address)
-{
-    const QByteArray bytes = address.toUtf8();
-    const QByteArrayView placeholder(kSearchTermsPlaceholder);
-    AddressPattern pattern;
-    qsizetype start = 0;
-    for (qsizetype found; (found = bytes.indexOf(placeholder, start)) >= 0; start = found + placeholder.size())
-        pattern.pieces.append(bytes.mid(start, found - start));
-    if (pattern.pieces.isEmpty())
-        return pattern;
-    pattern.pieces.append(bytes.mid(start));
-    return pattern;
 }
 
 QString problemMessage(const QString &path, const QList<EngineFileProblem> &problems)

@@ -13,7 +13,7 @@
 // is left out whole, so its tab keeps its defined engine; the good groups still apply, and what is
 // wrong is told to the user.
 
-#include "search/engines.h"
+#include "search/enginetable.h"
 
 #include <QList>
 #include <QString>
@@ -21,9 +21,6 @@
 #include <functional>
 
 namespace tarnivo::search {
-
-// Where the query goes in an address template.
-inline constexpr char kSearchTermsPlaceholder[] = "{searchTerms}";
 
 struct EngineFileProblem {
     QString group; // "tab2"; empty for the file as a whole
@@ -49,11 +46,9 @@ QString findEngineFile(); // in this process's environment
 // an empty path the defined engines.
 EngineFileReading readEngineFile(const QString &path);
 
-// An address template as a pattern: the placeholder is a query slot. It must be an http or https
-// address with a host, holding the placeholder once or more, not in its host. Returns what is
-// wrong with it, in Chinese, or an empty string.
+// What is wrong with an address template, in Chinese, or an empty string. It must be an http or
+// https address with a host, holding the placeholder once or more, not in its host.
 QString templateProblem(const QString &address);
-AddressPattern patternOf(const QString &address);
 
 // What the user is told, in Chinese: the file, then a line for each problem naming its group and
 // key; an empty string for none.

@@ -2,6 +2,7 @@
 // every tab it concerns as defined and says what is wrong. Files are written to temporary
 // folders, one folder per file.
 
+#include "engineaddress.h"
 #include "search/enginefile.h"
 
 #include <QDir>
@@ -49,16 +50,15 @@ void verifyDefined(const Engines &engines, int tab)
 {
     const Text query = toText(u"中文 a&b=c#d%e+f"_s);
     const Engine &engine = engines[std::size_t(tab)];
-    QCOMPARE(QByteArray::fromStdString(engine.caption), QByteArray(kEngineTable[std::size_t(tab)].caption.data()));
-    const QList<Text> web(engine.webSearch.querySlots(), query);
-    const QList<Text> images(engine.imageSearch.querySlots(), query);
-    QCOMPARE(joinPattern(engine.webSearch, web, engine.encoding), webSearchAddress(tab, query));
-    QCOMPARE(joinPattern(engine.imageSearch, images, engine.encoding), imageSearchAddress(tab, query));
+    const Engine &defined = definedEngines()[std::size_t(tab)];
+    QCOMPARE(QByteArray::fromStdString(engine.caption), QByteArray::fromStdString(defined.caption));
+    QCOMPARE(testing::webSearchOf(engine, query), testing::webSearchOf(defined, query));
+    QCOMPARE(testing::imageSearchOf(engine, query), testing::imageSearchOf(defined, query));
 }
 
-Text joined(const AddressPattern &pattern, QueryEncoding encoding, const QString &query)
+Text joined(const AddressTemplate &address, QueryEncoding encoding, const QString &query)
 {
-    return joinPattern(pattern, QList<Text>(pattern.querySlots(), toText(query)), encoding);
+    return testing::withEverySlot(address, encoding, toText(query));
 }
 
 } // namespace
@@ -254,7 +254,7 @@ void EngineFileTest::templates()
     const QString problem = templateProblem(address);
     QVERIFY2(what.isEmpty() ? problem.isEmpty() : problem.contains(what), qPrintable(problem));
     if (!joined.isEmpty())
-        QCOMPARE(::joined(patternOf(address), QueryEncoding::Utf8, u"中 &"_s), joined);
+        QCOMPARE(::joined(AddressTemplate{address.toStdString()}, QueryEncoding::Utf8, u"中 &"_s), joined);
 }
 
 void EngineFileTest::badFiles_data()
