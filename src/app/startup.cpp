@@ -22,14 +22,13 @@ FormWindow &startUp(Application &application)
 {
     layout::StartAnchoredLayout();
     application.registerReleaseRoutine(layout::ReleaseAnchoredLayout);
-    const QString engineFile = search::findEngineFile();
-    const search::EngineFileReading reading = search::readEngineFile(engineFile);
+    const search::EngineFileReading reading = search::readFirstEngineFile(search::engineFilePlaces());
     search::putInEffect(reading.engines);
     auto making = std::make_unique<MainWindowMaking>(reading.engines);
     FormWindow &window = application.createStartWindow(making->definition.window(), making->bindings.bindings());
     // The window of an earlier start, if there was one, is gone now.
     g_mainWindowMaking = std::move(making);
-    if (const QString message = search::problemMessage(engineFile, reading.problems); !message.isEmpty()) {
+    if (const QString message = search::problemMessage(reading); !message.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, message] {
             window.services().showMessage(toText(search::kEngineFileMessageTitle), toText(message));
         });
