@@ -1,9 +1,10 @@
 #include "app/application.h"
 
+#include "platform/accessibility/accessibility.h"
 #include "platform/controls/viewslot.h"
 #include "platform/controls/webmodule.h"
-#include "platform/accessibility/accessibility.h"
 #include "platform/forms/formwindow.h"
+#include "runtime/viewaddress.h"
 #include "startup/browseropener.h"
 #include "startup/chinesetranslations.h"
 #include "startup/descriptortable.h"
@@ -26,9 +27,6 @@
 namespace tarnivo {
 
 namespace {
-
-// The addresses the program hands to the default browser.
-const QStringList kBrowserSchemes{QStringLiteral("http"), QStringLiteral("https")};
 
 // The faces the window definitions name, mapped onto what the set-up installs.
 void setUpFonts()
@@ -99,8 +97,9 @@ Application::Application(int &argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeca.Tarnivo"));
     QApplication::setQuitOnLastWindowClosed(false);
     m_browserOpener = std::make_unique<BrowserOpener>(startEnvironment());
-    for (const QString &scheme : kBrowserSchemes)
-        QDesktopServices::setUrlHandler(scheme, m_browserOpener.get(), "openUrl");
+    // The addresses the program hands to the default browser.
+    for (std::string_view scheme : kWebSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), m_browserOpener.get(), "openUrl");
     setUpFonts();
     loadChineseTranslations();
     installAccessibleRoles();
@@ -174,8 +173,8 @@ void Application::tearDown()
     // Views that were closed late are deleted on the next pass of the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_profile.reset();
-    for (const QString &scheme : kBrowserSchemes)
-        QDesktopServices::unsetUrlHandler(scheme);
+    for (std::string_view scheme : kWebSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     m_browserOpener.reset();
     if (m_releaseRoutine)
         m_releaseRoutine();

@@ -23,14 +23,6 @@ std::array<EventBinding, sizeof...(Tab)> pageBindings(const std::array<std::stri
     return {EventBinding{itemNames[Tab], Event::Select, commands::selectTab<int(Tab)>}...};
 }
 
-std::array<std::string, ui::kEngineCount> definedCaptions()
-{
-    std::array<std::string, ui::kEngineCount> captions;
-    for (std::size_t tab = 0; tab < captions.size(); ++tab)
-        captions[tab] = std::string(ui::kEngineTabs[tab].caption);
-    return captions;
-}
-
 } // namespace
 
 void onMainWindowCreated(RuntimeServices &runtime)
@@ -39,12 +31,6 @@ void onMainWindowCreated(RuntimeServices &runtime)
         layout::AnchorControl(runtime.windowHandle(anchor.control), anchor.anchorLeft, anchor.anchorTop,
                               anchor.anchorRight, anchor.anchorBottom);
     runtime.setTextProperty(ui::kHelpLabel, Property::Caption, helpText());
-}
-
-std::span<const EventBinding> mainWindowBindings()
-{
-    static const MainWindowBindings bindings(definedCaptions());
-    return bindings.bindings();
 }
 
 MainWindowBindings::MainWindowBindings(const std::array<std::string, ui::kEngineCount> &pageCaptions)

@@ -3,6 +3,7 @@
 #include "app/helptext.h"
 #include "search/enginetable.h"
 #include "ui/aboutwindowdefinition.h"
+#include "ui/enginetabs.h"
 #include "ui/mainwindowunits.h"
 
 #include <array>
@@ -31,9 +32,9 @@ void saveCurrentPage(RuntimeServices &runtime)
 {
     // The current tab is read anew for every tab; it cannot change meanwhile, so at most one
     // view saves. Every tab has a view, the maker's home page on tab 9 included.
-    for (const search::EngineRow &row : search::kEngineTable) {
-        if (runtime.intProperty(ui::kTabControl, Property::CurrentTab) == row.tab)
-            runtime.viewCommand(row.view, kSavePageCommand);
+    for (int tab = 0; tab < ui::kTabCount; ++tab) {
+        if (runtime.intProperty(ui::kTabControl, Property::CurrentTab) == tab)
+            runtime.viewCommand(ui::kTabViews[static_cast<std::size_t>(tab)], kSavePageCommand);
     }
 }
 

@@ -54,4 +54,16 @@ QUrl requestUrl(const Text &address)
     return QUrl::fromEncoded(escaped, QUrl::StrictMode);
 }
 
+bool isWebAddress(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme();
+    for (std::string_view web : kWebSchemes) {
+        if (scheme == QLatin1StringView(web.data(), qsizetype(web.size())))
+            return true;
+    }
+    return false;
+}
+
 } // namespace tarnivo

@@ -1,13 +1,10 @@
 #include "search/engines.h"
 
+#include "search/enginetable.h"
+
 namespace tarnivo::search {
 
 namespace {
-
-QByteArray bytes(std::string_view text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
 
 Engines &inEffect()
 {
@@ -17,32 +14,36 @@ Engines &inEffect()
 
 } // namespace
 
-AddressPattern definedPattern(const AddressTemplate &address)
+QList<QByteArray> AddressTemplate::pieces() const
 {
-    AddressPattern pattern;
-    if (address.querySlots == 0)
-        return pattern;
-    pattern.pieces.append(bytes(address.head));
-    for (int slot = 0; slot < address.querySlots; ++slot)
-        pattern.pieces.append(bytes(address.after[std::size_t(slot)]));
-    return pattern;
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    const QByteArrayView placeholder(kSearchTermsPlaceholder);
+    QList<QByteArray> found;
+    qsizetype start = 0;
+    for (qsizetype at; (at = bytes.indexOf(placeholder, start)) >= 0; start = at + placeholder.size())
+        found.append(bytes.sliced(start, at - start).toByteArray());
+    if (!found.isEmpty())
+        found.append(bytes.sliced(start).toByteArray());
+    return found;
 }
 
-Engines definedEngines()
+int AddressTemplate::querySlots() const
 {
-    Engines engines;
-    for (std::size_t tab = 0; tab < engines.size(); ++tab) {
-        const EngineRow &row = kEngineTable[tab];
-        engines[tab] = {std::string(row.caption), definedPattern(row.webSearch), definedPattern(row.imageSearch),
-                        QueryEncoding::Gbk};
-    }
-    return engines;
+    const qsizetype pieceCount = pieces().size();
+    return pieceCount == 0 ? 0 : int(pieceCount - 1);
 }
 
-Text joinPattern(const AddressPattern &address, std::span<const Text> queries, QueryEncoding encoding)
+Text formEncode(QByteArrayView query)
 {
-    const int slotCount = address.querySlots();
-    if (slotCount == 0 || queries.size() != std::size_t(slotCount))
+    // What an address leaves unreserved stands, '~' excepted, and '*' with it; a space is '+'.
+    return query.toByteArray().toPercentEncoding("* ", "~").replace(' ', '+');
+}
+
+Text joinAddress(const AddressTemplate &address, std::span<const Text> queries, QueryEncoding encoding)
+{
+    const QList<QByteArray> pieces = address.pieces();
+    const auto slotCount = std::size_t(pieces.isEmpty() ? 0 : pieces.size() - 1);
+    if (slotCount == 0 || queries.size() != slotCount)
         return {};
     QList<Text> encoded;
     qsizetype total = 0;
@@ -50,14 +51,14 @@ Text joinPattern(const AddressPattern &address, std::span<const Text> queries, Q
         encoded.append(formEncode(encoding == QueryEncoding::Utf8 ? fromText(query).toUtf8() : query));
         total += encoded.last().size();
     }
-    for (const QByteArray &piece : address.pieces)
+    for (const QByteArray &piece : pieces)
         total += piece.size();
     Text joined;
     joined.reserve(total);
-    joined.append(address.pieces[0]);
-    for (int slot = 0; slot < slotCount; ++slot) {
-        joined.append(encoded[slot]);
-        joined.append(address.pieces[slot + 1]);
+    joined.append(pieces[0]);
+    for (std::size_t slot = 0; slot < slotCount; ++slot) {
+        joined.append(encoded[qsizetype(slot)]);
+        joined.append(pieces[qsizetype(slot + 1)]);
     }
     return joined;
 }
@@ -70,6 +71,14 @@ const Engines &enginesInEffect()
 void putInEffect(const Engines &engines)
 {
     inEffect() = engines;
+}
+
+std::array<std::string, kEngineCount> captionsOf(const Engines &engines)
+{
+    std::array<std::string, kEngineCount> captions;
+    for (std::size_t tab = 0; tab < captions.size(); ++tab)
+        captions[tab] = engines[tab].caption;
+    return captions;
 }
 
 } // namespace tarnivo::search

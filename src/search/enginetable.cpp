@@ -1,7 +1,5 @@
 #include "search/enginetable.h"
 
-#include "search/engines.h"
-
 namespace tarnivo::search {
 
 namespace {
@@ -11,42 +9,51 @@ Text fromView(std::string_view bytes)
     return Text(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-Text joinWithEverySlot(const AddressTemplate &address, const Text &query)
-{
-    const std::array<Text, 2> queries{query, query};
-    return joinAddress(address, std::span(queries).first(static_cast<std::size_t>(address.querySlots)));
-}
-
 } // namespace
 
-const EngineRow *engineRow(int tab)
+const Engines &definedEngines()
 {
-    if (tab < 0 || tab >= kTabCount)
-        return nullptr;
-    return &kEngineTable[static_cast<std::size_t>(tab)];
-}
-
-Text formEncode(QByteArrayView query)
-{
-    // What an address leaves unreserved stands, '~' excepted, and '*' with it; a space is '+'.
-    return query.toByteArray().toPercentEncoding("* ", "~").replace(' ', '+');
-}
-
-Text joinAddress(const AddressTemplate &address, std::span<const Text> queries)
-{
-    return joinPattern(definedPattern(address), queries, QueryEncoding::Gbk);
-}
-
-Text webSearchAddress(int tab, const Text &query)
-{
-    const EngineRow *row = engineRow(tab);
-    return row ? joinWithEverySlot(row->webSearch, query) : Text();
-}
-
-Text imageSearchAddress(int tab, const Text &query)
-{
-    const EngineRow *row = engineRow(tab);
-    return row ? joinWithEverySlot(row->imageSearch, query) : Text();
+    // clang-format off
+    static const Engines engines{{
+        {"百度",
+         {"http://www.baidu.com/s?wd={searchTerms}&cl=3"},
+         {"http://image.baidu.com/i?ct=201326592&cl=2&lm=-1&tn=baiduimage&word={searchTerms}&z=0"},
+         QueryEncoding::Gbk},
+        {"Google",
+         {"http://www.google.com/search?hl=zh-CN&q={searchTerms}&btnG=Google+%E6%90%9C%E7%B4%A2&lr="},
+         {"http://images.google.com/images?q={searchTerms}&hl=zh-CN&btnG=%E6%90%9C%"},
+         QueryEncoding::Gbk},
+        {"雅虎",
+         {"http://cns.3721.com/cns.dll?argse=new3721&fw=home&p={searchTerms}%20&submit=%CB%D1+%CB%F7"},
+         {"http://image.cn.yahoo.com/search?p={searchTerms}&source=ysearch_img_hp_search&pid="},
+         QueryEncoding::Gbk},
+        {"网易",
+         {"http://so.163.com/so.php?q={searchTerms}"},
+         {"http://image.163.com/picSearch.php?q={searchTerms}&tp=0"},
+         QueryEncoding::Gbk},
+        {"新浪",
+         {"http://www.iask.com/cgi-bin/search/search.cgi?_searchkey={searchTerms}&_lk="},
+         {"http://p.iask.com/p?k={searchTerms}"},
+         QueryEncoding::Gbk},
+        {"搜狐",
+         {"http://www.sogou.com/sohu?query={searchTerms}&pid=01001400"},
+         {"http://pic.sogou.com/imgsearch.jsp?keyword={searchTerms}&sogouhome="},
+         QueryEncoding::Gbk},
+        {"Tom",
+         {"http://search.tom.com/search.php?word={searchTerms}"},
+         {"http://search.tom.com/searchpic.php?word={searchTerms}"},
+         QueryEncoding::Gbk},
+        {"中搜",
+         {"http://p.zhongsou.com/p?word={searchTerms}&w={searchTerms}&dt=1"},
+         {"http://image.zhongsou.com/i?w={searchTerms}&t=&l="},
+         QueryEncoding::Gbk},
+        {"一搜",
+         {"http://www.yeeyoo.com/search.aspx?word={searchTerms}&submit=%D2%DA%D3%D1%CB%D1%CB%F7&tar=search.aspx"},
+         {"http://image.yisou.com/search?p={searchTerms}"},
+         QueryEncoding::Gbk},
+    }};
+    // clang-format on
+    return engines;
 }
 
 Text homePageAddress()

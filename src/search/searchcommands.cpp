@@ -1,5 +1,8 @@
 #include "search/searchcommands.h"
 
+#include "search/enginetable.h"
+#include "ui/mainwindowunits.h"
+
 #include <QString>
 
 namespace tarnivo::search {
@@ -17,18 +20,18 @@ void setStatus(RuntimeServices &runtime, std::string_view utf8)
     runtime.setStatusPartText(kStatusBar, kStatusPart, toText(qs(utf8)));
 }
 
-// Reads the query box once for each query slot of the pattern, all before joining.
-Text readQueryAndJoin(RuntimeServices &runtime, const AddressPattern &address, QueryEncoding encoding)
+// Reads the query box once for each query slot of the template, all before joining.
+Text readQueryAndJoin(RuntimeServices &runtime, const AddressTemplate &address, QueryEncoding encoding)
 {
     QList<Text> queries;
     for (int slot = 0; slot < address.querySlots(); ++slot)
         queries.append(runtime.textProperty(kQueryBox, Property::Content));
-    return joinPattern(address, queries, encoding);
+    return joinAddress(address, queries, encoding);
 }
 
 std::string_view viewOf(int tab)
 {
-    return kEngineTable[static_cast<std::size_t>(tab)].view;
+    return kTabViews[static_cast<std::size_t>(tab)];
 }
 
 } // namespace

@@ -1,34 +1,24 @@
 #pragma once
-// The tabs of 选择夹1 in tab order: the nine engines, then the maker's home page. The tab
-// captions, the 页面 items, the browser views with their anchors and the tab-selection bindings
-// are all made from this one list; search/enginetable.h gives each engine tab its addresses. An
-// engine file may give an engine tab another caption at start (search/engines.h).
+// The tabs of 选择夹1 in tab order: the nine engines, then the maker's home page. The browser
+// views with their anchors, the tab pages and the tab-selection bindings are made from this one
+// list. The engines' captions, on the tab strip and in the 页面 menu, are the search's
+// (search/engines.h): defined there, and an engine file may give a tab another at start.
 
 #include <array>
 #include <string_view>
 
 namespace tarnivo::ui {
 
-struct EngineTab {
-    std::string_view caption; // UTF-8, as on the tab and in the 页面 menu
-    std::string_view view;    // the browser view on that tab
-};
-
 inline constexpr int kTabCount = 10;
 inline constexpr int kEngineCount = 9; // tabs 0 .. 8; tab 9 shows the maker's home page
 
-inline constexpr std::array<EngineTab, kTabCount> kEngineTabs{{
-    {"百度", "百度"},
-    {"Google", "Google"},
-    {"雅虎", "雅虎"},
-    {"网易", "网易"},
-    {"新浪", "新浪"},
-    {"搜狐", "搜狐"},
-    {"Tom", "Tom"},
-    {"中搜", "中搜"},
-    {"一搜", "一搜"},
-    {"Lumeca", "Lumeca"},
-}};
+// The browser view on each tab.
+inline constexpr std::array<std::string_view, kTabCount> kTabViews{
+    "百度", "Google", "雅虎", "网易", "新浪", "搜狐", "Tom", "中搜", "一搜", "Lumeca",
+};
+
+// The caption of the maker's tab, which no engine file changes.
+inline constexpr std::string_view kHomeTabCaption = "Lumeca";
 
 inline constexpr std::string_view kPageMenu = "页面";
 

@@ -30,7 +30,7 @@ constexpr auto kAnchors = [] {
     anchors[next++] = {kTabControl, 1, 1, 1, 1};
     anchors[next++] = {kAdvertView, 1, 1, 1, 0};
     for (int tab : kViewOrder)
-        anchors[next++] = {kEngineTabs[static_cast<std::size_t>(tab)].view, 1, 1, 1, 1};
+        anchors[next++] = {kTabViews[static_cast<std::size_t>(tab)], 1, 1, 1, 1};
     anchors[next++] = {kQueryBox, 1, 1, 1, 0};
     anchors[next++] = {kSearchAllButton, 0, 1, 1, 0};
     anchors[next++] = {kSearchCurrentTabButton, 0, 1, 1, 0};

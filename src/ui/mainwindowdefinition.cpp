@@ -8,31 +8,18 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The tab captions in tab order, and the first `count` of them.
-template <std::size_t count>
-constexpr std::array<std::string_view, count> tabCaptions()
-{
-    std::array<std::string_view, count> captions{};
-    for (std::size_t tab = 0; tab < count; ++tab)
-        captions[tab] = ui::kEngineTabs[tab].caption;
-    return captions;
-}
-
-constexpr auto kTabs = tabCaptions<ui::kTabCount>();
-
 constexpr std::array kStatusParts{
     StatusPartDefinition{130, "欢迎使用 Tarnivo"},
     StatusPartDefinition{-1, "状态：准备搜索"},
 };
 
 constexpr std::array kFileItems{"保存当前页"sv, kSeparator, "退出"sv};
-constexpr auto kPageItems = tabCaptions<ui::kEngineCount>();
 constexpr std::array kSearchItems{"搜本页"sv, "全搜"sv};
 constexpr std::array kHelpItems{"帮助内容"sv, "作者网站"sv, "关于"sv};
 
 constexpr std::array kMenus{
     MenuDefinition{"文件", kFileItems},
-    MenuDefinition{ui::kPageMenu, kPageItems},
+    MenuDefinition{ui::kPageMenu, {}}, // the engines' captions
     MenuDefinition{"搜索", kSearchItems},
     MenuDefinition{"帮助", kHelpItems},
 };
@@ -132,8 +119,7 @@ constexpr std::array kFixedControls{
                       .left = 4,
                       .top = 131,
                       .width = 550,
-                      .height = 305,
-                      .tabs = kTabs},
+                      .height = 305}, // its tabs are the engines' captions and the maker's
     ControlDefinition{.name = "时钟1", .kind = ControlKind::Timer},
 
     // On the help panel.
@@ -161,7 +147,7 @@ constexpr auto kControls = [] {
     std::copy(kFixedControls.begin(), kFixedControls.end(), controls.begin());
     for (int tab = 0; tab < ui::kTabCount; ++tab)
         controls[kFixedControls.size() + static_cast<std::size_t>(tab)] = view(
-            ui::kEngineTabs[static_cast<std::size_t>(tab)].view, tab);
+            ui::kTabViews[static_cast<std::size_t>(tab)], tab);
     return controls;
 }();
 
@@ -178,16 +164,12 @@ constexpr WindowDefinition kMainWindow{
 
 } // namespace
 
-const WindowDefinition &mainWindowDefinition()
+MainWindowDefinition::MainWindowDefinition(const std::array<std::string, ui::kEngineCount> &engineCaptions)
+    : m_engineCaptions(engineCaptions), m_menus(kMenus.begin(), kMenus.end()),
+      m_controls(kControls.begin(), kControls.end()), m_window(kMainWindow)
 {
-    return kMainWindow;
-}
-
-MainWindowDefinition::MainWindowDefinition(const std::array<std::string, ui::kTabCount> &captions)
-    : m_captions(captions), m_menus(kMenus.begin(), kMenus.end()), m_controls(kControls.begin(), kControls.end()),
-      m_window(kMainWindow)
-{
-    std::copy(m_captions.begin(), m_captions.end(), m_tabs.begin());
+    std::copy(m_engineCaptions.begin(), m_engineCaptions.end(), m_tabs.begin());
+    m_tabs.back() = ui::kHomeTabCaption;
     std::copy_n(m_tabs.begin(), m_pageItems.size(), m_pageItems.begin());
     for (MenuDefinition &menu : m_menus) {
         if (menu.caption == ui::kPageMenu)

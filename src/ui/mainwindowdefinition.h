@@ -12,15 +12,13 @@
 
 namespace tarnivo {
 
-// With the defined tab captions.
-const WindowDefinition &mainWindowDefinition();
-
-// The same window with other tab captions (UTF-8, in tab order) on the tab strip and in the 页面
-// menu. It holds everything its definition names, so it must outlive every window made from it.
+// The main window with these engine captions (UTF-8, tabs 0 .. 8) on the tab strip, the maker's
+// tab after them, and in the 页面 menu. It holds everything its definition names, so it must
+// outlive every window made from it.
 class MainWindowDefinition final
 {
 public:
-    explicit MainWindowDefinition(const std::array<std::string, ui::kTabCount> &captions);
+    explicit MainWindowDefinition(const std::array<std::string, ui::kEngineCount> &engineCaptions);
 
     MainWindowDefinition(const MainWindowDefinition &) = delete;
     MainWindowDefinition &operator=(const MainWindowDefinition &) = delete;
@@ -28,7 +26,7 @@ public:
     const WindowDefinition &window() const { return m_window; }
 
 private:
-    std::array<std::string, ui::kTabCount> m_captions;
+    std::array<std::string, ui::kEngineCount> m_engineCaptions;
     std::array<std::string_view, ui::kTabCount> m_tabs;
     std::array<std::string_view, ui::kEngineCount> m_pageItems;
     std::vector<MenuDefinition> m_menus;

@@ -5,6 +5,8 @@
 
 #include "guitestmain.h"
 
+#include "engineaddress.h"
+
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 #include "wirefixture.h"
@@ -151,7 +153,7 @@ private slots:
             else if (tab == 5)
                 expected.append("pic.sogou.example /pics?query="_ba + kGbkQuery);
             else
-                expected.append(onTheWire(search::imageSearchAddress(tab, query)));
+                expected.append(onTheWire(imageSearchOf(search::definedEngines()[std::size_t(tab)], query)));
         }
         expected.append("www.lumeca.com /gg/so1.htm");
         expected.append("www.lumeca.com /");
@@ -167,7 +169,7 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::newRow("2, UTF-8") << 2 << "cn.bing.example /search?q="_ba + kUtf8Query + "&form=%E6%90%9C&x=1,2";
         QTest::newRow("5, GBK") << 5 << "www.sogou.example /web?query="_ba + kGbkQuery;
-        QTest::newRow("0, as defined") << 0 << onTheWire(search::webSearchAddress(0, toText(kQuery)));
+        QTest::newRow("0, as defined") << 0 << onTheWire(webSearchOf(search::definedEngines()[0], toText(kQuery)));
     }
 
     void searchCurrentTabSendsTheWebAddressInEffect()

@@ -6,6 +6,7 @@
 #include "guitestmain.h"
 
 #include "definitionrows.h"
+#include "engineaddress.h"
 #include "loopwatch.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
@@ -18,7 +19,6 @@
 #include "platform/forms/formwindow.h"
 #include "runtime/viewaddress.h"
 #include "search/enginetable.h"
-#include "ui/mainwindowdefinition.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -41,7 +41,7 @@ constexpr int kClientHeight = 450;
 
 QRect defined(std::string_view name)
 {
-    return definedRect(mainWindowDefinition(), name);
+    return definedRect(definedMainWindow().definition.window(), name);
 }
 
 } // namespace
@@ -101,7 +101,7 @@ private slots:
         const Text query = m_window->services().textProperty("编辑框1", Property::Content);
         QByteArrayList expected;
         for (int tab : search::kSearchOrder)
-            expected.append(onTheWire(search::imageSearchAddress(tab, query)));
+            expected.append(onTheWire(imageSearchOf(search::definedEngines()[std::size_t(tab)], query)));
         expected.append("www.lumeca.com /gg/so1.htm");
         expected.append("www.lumeca.com /");
         QTRY_VERIFY_WITH_TIMEOUT(containsAll(received(), expected), kLoadTimeout);
@@ -118,10 +118,11 @@ private slots:
         QVERIFY2(longestStall < kAnswerTime, qPrintable(QString::number(longestStall)));
         for (const RecordedRequest &request : m_server.requests())
             QVERIFY2(request.wellFormed, request.requestLine().left(200).constData());
-        for (const search::EngineRow &row : search::kEngineTable) {
-            auto *view = browserView(m_window->control(row.view));
-            const Text address = row.imageSearch.querySlots ? search::imageSearchAddress(row.tab, query)
-                                                            : search::homePageAddress();
+        for (int tab = 0; tab < ui::kTabCount; ++tab) {
+            auto *view = browserView(m_window->control(ui::kTabViews[std::size_t(tab)]));
+            const Text address = tab < ui::kEngineCount
+                ? imageSearchOf(search::definedEngines()[std::size_t(tab)], query)
+                : search::homePageAddress();
             QUrl expectedUrl = requestUrl(address);
             if (expectedUrl.path().isEmpty())
                 expectedUrl.setPath(u"/"_s); // as Chromium writes a host's root
@@ -132,7 +133,8 @@ private slots:
         m_queryBox->setText(u"after the clicks"_s);
         m_server.clearRequests();
         QTest::mouseClick(m_searchCurrentTab, Qt::LeftButton);
-        const QByteArray web = onTheWire(search::webSearchAddress(m_tabs->currentIndex(), toText("after the clicks")));
+        const QByteArray web = onTheWire(
+            webSearchOf(search::definedEngines()[std::size_t(m_tabs->currentIndex())], toText("after the clicks")));
         QTRY_VERIFY_WITH_TIMEOUT(received().contains(web), kLoadTimeout);
     }
 
@@ -239,7 +241,7 @@ private slots:
         m_server.clearRequests();
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(received().size(), 11, kLoadTimeout);
-        const QUrl expectedUrl = requestUrl(search::imageSearchAddress(1, toText("mended")));
+        const QUrl expectedUrl = requestUrl(imageSearchOf(search::definedEngines()[1], toText("mended")));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().first().toBool() && view->url() == expectedUrl,
                                  kLoadTimeout);
         // The title follows the load by a moment: until then the view shows the address instead.
@@ -270,8 +272,8 @@ private:
     void verifyLayout(int dx, int dy)
     {
         QCOMPARE(geometry("选择夹1"), defined("选择夹1").adjusted(0, 0, dx, dy));
-        for (const search::EngineRow &row : search::kEngineTable)
-            QCOMPARE(geometry(row.view), defined(row.view).adjusted(0, 0, dx, dy));
+        for (std::string_view view : ui::kTabViews)
+            QCOMPARE(geometry(view), defined(view).adjusted(0, 0, dx, dy));
         QCOMPARE(geometry("广告"), defined("广告").adjusted(0, 0, dx, 0));
         QCOMPARE(geometry("编辑框1"), defined("编辑框1").adjusted(0, 0, dx, 0));
         for (std::string_view name : {"按钮1", "按钮2", "超级链接框1"})

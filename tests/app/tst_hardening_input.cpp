@@ -5,6 +5,8 @@
 
 #include "guitestmain.h"
 
+#include "engineaddress.h"
+
 #include "loopwatch.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
@@ -52,10 +54,10 @@ QString fromUtf16(std::initializer_list<char16_t> units)
 // The row whose template (web or image search) starts the request.
 const search::AddressTemplate *templateOf(const RecordedRequest &request)
 {
-    for (const search::EngineRow &row : search::kEngineTable) {
-        for (const search::AddressTemplate *shape : {&row.webSearch, &row.imageSearch}) {
-            if (shape->querySlots > 0
-                && onTheWire(bytes(shape->head)).startsWith(request.host() + ' ' + request.path() + '?'))
+    for (const search::Engine &engine : search::definedEngines()) {
+        for (const search::AddressTemplate *shape : {&engine.webSearch, &engine.imageSearch}) {
+            if (shape->querySlots() > 0
+                && onTheWire(shape->pieces().first()).startsWith(request.host() + ' ' + request.path() + '?'))
                 return shape;
         }
     }
@@ -67,11 +69,11 @@ const search::AddressTemplate *templateOf(const RecordedRequest &request)
 QByteArrayList slotValues(const search::AddressTemplate &shape, const QByteArray &query)
 {
     QByteArrayList keys;
-    QByteArray before = bytes(shape.head);
-    for (int slot = 0; slot < shape.querySlots; ++slot) {
+    const QList<QByteArray> pieces = shape.pieces();
+    for (qsizetype slot = 0; slot + 1 < pieces.size(); ++slot) {
+        const QByteArray &before = pieces[slot];
         const qsizetype start = qMax(before.lastIndexOf('?'), before.lastIndexOf('&')) + 1;
         keys.append(before.mid(start));
-        before = bytes(shape.after[std::size_t(slot)]);
     }
     QByteArrayList values;
     const QList<QByteArray> items = query.split('&');
@@ -180,7 +182,8 @@ private slots:
         QByteArrayList expected{"www.lumeca.com /gg/so1.htm", "www.lumeca.com /"};
         int imageSearches = 0;
         for (int engine : search::kSearchOrder)
-            imageSearches += expectOnTheWire(expected, search::imageSearchAddress(engine, queryText));
+            imageSearches += expectOnTheWire(expected,
+                                             imageSearchOf(search::definedEngines()[std::size_t(engine)], queryText));
 
         m_server.clearRequests();
         timer.restart();
@@ -210,7 +213,8 @@ private slots:
 
         // Search current tab with the same text: the web search of the tab just made current.
         QByteArrayList web{"www.lumeca.com /"};
-        const int webSearches = expectOnTheWire(web, search::webSearchAddress(tab, queryText));
+        const int webSearches = expectOnTheWire(web,
+                                                webSearchOf(search::definedEngines()[std::size_t(tab)], queryText));
         m_server.clearRequests();
         timer.restart();
         QTest::mouseClick(m_searchCurrentTab, Qt::LeftButton);
@@ -272,7 +276,7 @@ private:
             const search::AddressTemplate *shape = templateOf(request);
             QVERIFY2(shape, request.requestLine().left(200).constData());
             const QByteArrayList values = slotValues(*shape, request.query());
-            QCOMPARE(values.size(), shape->querySlots);
+            QCOMPARE(values.size(), shape->querySlots());
             for (const QByteArray &value : values) {
                 const QString decoded = formDecoded(value);
                 QVERIFY2(decoded == text, qPrintable(request.requestLine().left(200)));

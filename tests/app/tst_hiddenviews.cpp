@@ -6,6 +6,8 @@
 
 #include "guitestmain.h"
 
+#include "engineaddress.h"
+
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
 #include "wirefixture.h"
@@ -62,7 +64,7 @@ private slots:
         const Text query = m_window->services().textProperty("编辑框1", Property::Content);
         QByteArrayList pages{"www.lumeca.com /gg/so1.htm", "www.lumeca.com /"};
         for (int tab : search::kSearchOrder)
-            pages.append(onTheWire(search::imageSearchAddress(tab, query)));
+            pages.append(onTheWire(imageSearchOf(search::definedEngines()[std::size_t(tab)], query)));
         for (const QByteArray &page : std::as_const(pages))
             m_server.setResponse(page.mid(page.indexOf(' ') + 1).split('?').constFirst(),
                                  {200, "text/html", kTickingPage});

@@ -28,12 +28,12 @@ constexpr int kScale = 2;
 
 const ControlDefinition *row(std::string_view name)
 {
-    return testing::definitionRow(mainWindowDefinition(), name);
+    return testing::definitionRow(testing::definedMainWindow().definition.window(), name);
 }
 
 QRect defined(std::string_view name)
 {
-    return testing::definedRect(mainWindowDefinition(), name);
+    return testing::definedRect(testing::definedMainWindow().definition.window(), name);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ private slots:
     void controlKeepsItsLogicalGeometry_data()
     {
         QTest::addColumn<QString>("name");
-        for (const ControlDefinition &control : mainWindowDefinition().controls)
+        for (const ControlDefinition &control : testing::definedMainWindow().definition.window().controls)
             if (control.kind != ControlKind::Timer)
                 QTest::newRow(control.name.data()) << qs(control.name);
     }

@@ -205,7 +205,7 @@ private slots:
             // The advert view stays on screen whatever the tab; the page view is the one of the
             // tab showing. With a page holding an edit field that has the focus, keys go to
             // Chromium.
-            auto *view = browserView(m_window->control(fromView == 1 ? "广告" : ui::kEngineTabs[start].view));
+            auto *view = browserView(m_window->control(fromView == 1 ? "广告" : ui::kTabViews[start]));
             QVERIFY(view);
             if (view->url().scheme() != u"data"_s) {
                 QSignalSpy loaded(view, &QWebEngineView::loadFinished);
@@ -226,7 +226,7 @@ private slots:
         // The focus stays where it was, but for a page view that went: then it goes to the view
         // of the tab now showing.
         if (fromView == 2 && expected != start) {
-            auto *shown = browserView(m_window->control(ui::kEngineTabs[expected].view));
+            auto *shown = browserView(m_window->control(ui::kTabViews[expected]));
             QTRY_VERIFY(shown->focusProxy() && QApplication::focusWidget() == shown->focusProxy());
         } else {
             QCOMPARE(QApplication::focusWidget(), focusBefore);
@@ -343,7 +343,7 @@ private slots:
     {
         QFETCH(QString, between);
         QFETCH(bool, menu);
-        QWidget *view = m_window->control(ui::kEngineTabs[0].view);
+        QWidget *view = m_window->control(ui::kTabViews[0]);
         QVERIFY(browserView(view));
         const QPoint middle = view->mapToGlobal(view->rect().center());
         QVERIFY(xdotool({u"mousemove"_s, QString::number(middle.x()), QString::number(middle.y())}));

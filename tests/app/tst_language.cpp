@@ -12,6 +12,7 @@
 #include "browserviews.h"
 #include "platform/forms/formwindow.h"
 #include "search/enginetable.h"
+#include "ui/mainwindowunits.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -138,7 +139,7 @@ private slots:
     void contextMenuIsChinese()
     {
         QVERIFY(showPage(5, "/page"));
-        auto *view = browserView(m_window->control(search::kEngineTable[5].view));
+        auto *view = browserView(m_window->control(ui::kTabViews[5]));
         // The view's context menu is made of the page's actions.
         for (QWebEnginePage::WebAction action :
              {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload, QWebEnginePage::SavePage,
@@ -149,11 +150,10 @@ private slots:
     // A host that does not answer: the web engine's own page says so, in Chinese.
     void errorPageIsChinese()
     {
-        auto *view = browserView(m_window->control(search::kEngineTable[7].view));
+        auto *view = browserView(m_window->control(ui::kTabViews[7]));
         m_window->services().setIntProperty(ui::kTabControl, Property::CurrentTab, 7);
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);
-        m_window->services().setTextProperty(search::kEngineTable[7].view, Property::Address,
-                                             "http://unanswered.example/dead");
+        m_window->services().setTextProperty(ui::kTabViews[7], Property::Address, "http://unanswered.example/dead");
         QVERIFY(loaded.wait(kLoadTimeout));
         QCOMPARE(loaded.first().first().toBool(), false);
         QString text;
@@ -177,7 +177,7 @@ private:
 
     bool showPage(int tab, const QByteArray &path)
     {
-        const std::string_view name = search::kEngineTable[tab].view;
+        const std::string_view name = ui::kTabViews[std::size_t(tab)];
         auto *view = browserView(m_window->control(name));
         if (!view)
             return false;

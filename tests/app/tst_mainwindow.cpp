@@ -38,7 +38,7 @@ namespace {
 
 const ControlDefinition *row(std::string_view name)
 {
-    return testing::definitionRow(mainWindowDefinition(), name);
+    return testing::definitionRow(testing::definedMainWindow().definition.window(), name);
 }
 
 QString accessibleName(QObject *object)
@@ -61,7 +61,7 @@ private slots:
     void controlStandsAsDefined_data()
     {
         QTest::addColumn<QString>("name");
-        for (const ControlDefinition &control : mainWindowDefinition().controls)
+        for (const ControlDefinition &control : testing::definedMainWindow().definition.window().controls)
             QTest::newRow(control.name.data()) << qs(control.name);
     }
 
@@ -124,7 +124,7 @@ private slots:
     void stackingOrderAsDefined()
     {
         // Listed first is drawn on top: among siblings it comes later in Qt's child order.
-        const auto controls = mainWindowDefinition().controls;
+        const auto controls = testing::definedMainWindow().definition.window().controls;
         for (std::size_t upper = 0; upper < controls.size(); ++upper) {
             for (std::size_t lower = upper + 1; lower < controls.size(); ++lower) {
                 QWidget *top = m_window->control(controls[upper].name);
@@ -200,7 +200,7 @@ private slots:
     void menuTree()
     {
         const QList<QAction *> menus = m_window->menuBar()->actions();
-        const auto definitions = mainWindowDefinition().menus;
+        const auto definitions = testing::definedMainWindow().definition.window().menus;
         QCOMPARE(menus.size(), qsizetype(definitions.size()));
         for (qsizetype index = 0; index < menus.size(); ++index) {
             QCOMPARE(menus[index]->text(), qs(definitions[index].caption));
@@ -225,11 +225,11 @@ private slots:
     {
         QCOMPARE(m_window->unboundEvents(), std::vector<std::string>());
         QStringList bound;
-        for (const EventBinding &binding : mainWindowBindings())
+        for (const EventBinding &binding : testing::definedMainWindow().bindings.bindings())
             if (binding.event == Event::Select)
                 bound << qs(binding.unit);
         QStringList items;
-        for (const MenuDefinition &menu : mainWindowDefinition().menus)
+        for (const MenuDefinition &menu : testing::definedMainWindow().definition.window().menus)
             for (std::string_view item : menu.items)
                 if (item != kSeparator)
                     items << qs(menu.caption) + u'/' + qs(item);
@@ -253,7 +253,7 @@ private slots:
             QVERIFY2(childNames(tabs->tabBar()).contains(caption), qPrintable(caption));
 
         const QStringList menus = childNames(m_window->menuBar());
-        for (const MenuDefinition &menu : mainWindowDefinition().menus) {
+        for (const MenuDefinition &menu : testing::definedMainWindow().definition.window().menus) {
             QVERIFY2(menus.contains(qs(menu.caption)), qPrintable(qs(menu.caption)));
             QMenu *popup = nullptr;
             for (QAction *action : m_window->menuBar()->actions())
@@ -275,7 +275,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        for (const ControlDefinition &control : mainWindowDefinition().controls)
+        for (const ControlDefinition &control : testing::definedMainWindow().definition.window().controls)
             if (!control.text.empty())
                 QTest::newRow(control.name.data()) << qs(control.name) << qs(control.text);
         QTest::newRow("标签6") << QStringLiteral("标签6") << fromText(helpText());

@@ -4,6 +4,8 @@
 
 #include "guitestmain.h"
 
+#include "definitionrows.h"
+
 #include "app/application.h"
 #include "app/helptext.h"
 #include "app/mainwindowhandlers.h"
@@ -19,7 +21,7 @@
 #include "recordingruntime.h"
 #include "search/enginetable.h"
 #include "search/searchcommands.h"
-#include "ui/mainwindowdefinition.h"
+#include "ui/mainwindowunits.h"
 #include "wirefixture.h"
 
 #include "runtime/text.h"
@@ -49,7 +51,7 @@ namespace {
 
 Handler boundHandler(std::string_view unit, Event event)
 {
-    for (const EventBinding &binding : mainWindowBindings())
+    for (const EventBinding &binding : definedMainWindow().bindings.bindings())
         if (binding.unit == unit && binding.event == event)
             return binding.handler;
     return nullptr;
@@ -110,7 +112,7 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("tab");
         for (int tab = 0; tab < search::kEngineCount; ++tab) {
-            const QString caption = qs(search::kEngineTable[tab].caption);
+            const QString caption = qs(search::definedEngines()[std::size_t(tab)].caption);
             QTest::newRow(qPrintable(caption)) << caption << tab;
         }
     }
@@ -137,7 +139,7 @@ private slots:
 
         action->trigger();
         QCOMPARE(tabs->currentIndex(), tab);
-        QVERIFY(!m_window->control(search::kEngineTable[tab].view)->isHidden());
+        QVERIFY(!m_window->control(ui::kTabViews[std::size_t(tab)])->isHidden());
         QCOMPARE(windowState(), before);
 
         // The item of the tab already showing changes nothing.
@@ -158,7 +160,7 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         for (int tab = 0; tab < search::kTabCount; ++tab)
-            QTest::newRow(qPrintable(qs(search::kEngineTable[tab].view))) << tab;
+            QTest::newRow(qPrintable(qs(ui::kTabViews[std::size_t(tab)]))) << tab;
     }
 
     void saveCommandGoesToTheCurrentTabsView()
@@ -172,7 +174,7 @@ private slots:
         for (int each = 0; each < search::kTabCount; ++each) {
             expected << u"read 选择夹1 CurrentTab"_s;
             if (each == tab)
-                expected << u"command %1 6"_s.arg(qs(search::kEngineTable[each].view));
+                expected << u"command %1 6"_s.arg(qs(ui::kTabViews[std::size_t(each)]));
         }
         QCOMPARE(recording.calls(), expected);
     }
@@ -338,8 +340,8 @@ private:
     QStringList windowState() const
     {
         QStringList state;
-        for (const search::EngineRow &row : search::kEngineTable)
-            state << qs(row.view) + u' ' + browserView(m_window->control(row.view))->url().toString();
+        for (std::string_view view : ui::kTabViews)
+            state << qs(view) + u' ' + browserView(m_window->control(view))->url().toString();
         state << u"广告 "_s + browserView(m_window->control("广告"))->url().toString();
         auto *bar = qobject_cast<StatusBar *>(m_window->control("状态条1"));
         state << bar->partText(0) << bar->partText(1);
@@ -356,7 +358,7 @@ private:
     // Loads a page of the local server into the view of `tab` and makes that tab current.
     void showPage(int tab, const QByteArray &path)
     {
-        const std::string_view view = search::kEngineTable[tab].view;
+        const std::string_view view = ui::kTabViews[std::size_t(tab)];
         auto *browser = browserView(m_window->control(view));
         QVERIFY(browser);
         const Text address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + path;

@@ -7,6 +7,8 @@
 
 #include "guitestmain.h"
 
+#include "engineaddress.h"
+
 #include "childprocesses.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
@@ -41,7 +43,7 @@ namespace {
 // and the "=".
 QByteArray slotKey(const search::AddressTemplate &address)
 {
-    const QByteArray head = bytes(address.head);
+    const QByteArray head = address.pieces().first();
     const qsizetype start = qMax(head.lastIndexOf('?'), head.lastIndexOf('&')) + 1;
     return head.mid(start).chopped(1);
 }
@@ -274,7 +276,7 @@ private slots:
         QByteArrayList expected;
         const Text queryText = m_window->services().textProperty("编辑框1", Property::Content);
         for (int tab : search::kSearchOrder)
-            expected.append(onTheWire(search::imageSearchAddress(tab, queryText)));
+            expected.append(onTheWire(imageSearchOf(search::definedEngines()[std::size_t(tab)], queryText)));
         expected.append("www.lumeca.com /gg/so1.htm");
         expected.append("www.lumeca.com /");
         verifyLiterals(expected, literal);
@@ -337,8 +339,8 @@ private slots:
 
         QByteArrayList expected;
         if (tab < search::kEngineCount)
-            expected.append(onTheWire(
-                search::webSearchAddress(tab, m_window->services().textProperty("编辑框1", Property::Content))));
+            expected.append(onTheWire(webSearchOf(search::definedEngines()[std::size_t(tab)],
+                                                  m_window->services().textProperty("编辑框1", Property::Content))));
         expected.append("www.lumeca.com /");
         verifyLiterals(expected, literal);
         if (QTest::currentTestFailed())
@@ -373,7 +375,7 @@ private slots:
 
         QByteArrayList expected{"www.lumeca.com /gg/so1.htm", "www.lumeca.com /"};
         for (int tab : search::kSearchOrder)
-            expected.append(onTheWire(search::imageSearchAddress(tab, queryText)));
+            expected.append(onTheWire(imageSearchOf(search::definedEngines()[std::size_t(tab)], queryText)));
 
         m_server.clearRequests();
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
@@ -391,15 +393,15 @@ private slots:
             if (request.host() == "www.lumeca.com")
                 continue;
             // The engine whose image search this is, found by host and path.
-            const search::EngineRow *row = nullptr;
-            for (const search::EngineRow &candidate : search::kEngineTable) {
-                if (candidate.imageSearch.querySlots > 0
-                    && onTheWire(bytes(candidate.imageSearch.head))
+            const search::Engine *engine = nullptr;
+            for (const search::Engine &candidate : search::definedEngines()) {
+                if (candidate.imageSearch.querySlots() > 0
+                    && onTheWire(candidate.imageSearch.pieces().first())
                            .startsWith(request.host() + ' ' + request.path() + '?'))
-                    row = &candidate;
+                    engine = &candidate;
             }
-            QVERIFY2(row, request.requestLine().left(200).constData());
-            const QByteArray key = slotKey(row->imageSearch) + '=';
+            QVERIFY2(engine, request.requestLine().left(200).constData());
+            const QByteArray key = slotKey(engine->imageSearch) + '=';
             const QList<QByteArray> items = request.query().split('&');
             const auto slot = std::find_if(items.begin(), items.end(),
                                            [&](const QByteArray &item) { return item.startsWith(key); });

@@ -25,7 +25,7 @@ namespace {
 
 QRect defined(std::string_view name)
 {
-    return testing::definedRect(mainWindowDefinition(), name);
+    return testing::definedRect(testing::definedMainWindow().definition.window(), name);
 }
 
 // Readable in a failure: each size message as window@depth.
@@ -156,7 +156,7 @@ private slots:
         resizeClient(1, 1);
         resizeClient(0, 0);
         resizeClient(557, 450);
-        for (const ControlDefinition &control : mainWindowDefinition().controls) {
+        for (const ControlDefinition &control : testing::definedMainWindow().definition.window().controls) {
             if (control.kind == ControlKind::Timer || control.kind == ControlKind::StatusBar)
                 continue;
             QCOMPARE(geometry(control.name), defined(control.name));

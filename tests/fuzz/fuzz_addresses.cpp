@@ -9,6 +9,8 @@
 #include "runtime/viewaddress.h"
 #include "search/enginetable.h"
 
+#include "engineaddress.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -46,30 +48,32 @@ void check(const search::AddressTemplate &shape, const Text &address, const Text
     const QUrl url = requestUrl(address);
     if (!url.isValid())
         fail("invalid address", address);
-    const QUrl head = QUrl::fromEncoded(QByteArray(shape.head.data(), qsizetype(shape.head.size())), QUrl::StrictMode);
+    const QList<QByteArray> pieces = shape.pieces();
+    const QUrl head = QUrl::fromEncoded(pieces[0], QUrl::StrictMode);
     if (url.scheme() != head.scheme() || url.host() != head.host() || url.path() != head.path() || url.port() != -1
         || url.hasFragment() || !url.userInfo().isEmpty())
         fail("scheme, host or path changed", address);
 
     // Walk the address as built: the head, then per slot the encoded query and the fixed text after it.
     const QByteArray wire = url.toEncoded();
-    const QByteArray headWire = requestUrl(Text(shape.head.data(), qsizetype(shape.head.size()))).toEncoded();
+    const QByteArray headWire = requestUrl(pieces[0]).toEncoded();
     if (!wire.startsWith(headWire))
         fail("head changed", address);
     qsizetype position = headWire.size();
-    for (int slot = 0; slot < shape.querySlots; ++slot) {
+    const qsizetype slotCount = pieces.size() - 1;
+    for (qsizetype slot = 0; slot < slotCount; ++slot) {
         // The fixed text right after a slot, up to its first '&', is part of the slot's value.
-        const std::string_view after = shape.after[std::size_t(slot)];
-        const std::string_view glued = after.substr(0, after.find('&'));
+        const QByteArray &after = pieces[slot + 1];
+        const QByteArray glued = after.left(after.indexOf('&')); // all of it without one
         const QByteArray value = slotValue(wire, position);
-        if (formDecode(value) != query + formDecode(QByteArrayView(glued.data(), qsizetype(glued.size()))))
+        if (formDecode(value) != query + formDecode(glued))
             fail("query slot does not decode back to the query", address);
         position += value.size();
-        if (slot + 1 < shape.querySlots) {
-            const std::string_view key = after.substr(glued.size());
-            if (!wire.mid(position).startsWith(QByteArrayView(key.data(), qsizetype(key.size()))))
+        if (slot + 1 < slotCount) {
+            const QByteArray key = after.mid(glued.size());
+            if (!wire.mid(position).startsWith(key))
                 fail("fixed piece between slots changed", address);
-            position += qsizetype(key.size());
+            position += key.size();
         }
     }
 }
@@ -89,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Text query = toText(text);
 
     for (int tab = 0; tab < search::kEngineCount; ++tab) {
-        const search::EngineRow &row = search::kEngineTable[std::size_t(tab)];
-        check(row.webSearch, search::webSearchAddress(tab, query), query);
-        check(row.imageSearch, search::imageSearchAddress(tab, query), query);
+        const search::Engine &engine = search::definedEngines()[std::size_t(tab)];
+        check(engine.webSearch, testing::webSearchOf(engine, query), query);
+        check(engine.imageSearch, testing::imageSearchOf(engine, query), query);
     }
     return 0;
 }

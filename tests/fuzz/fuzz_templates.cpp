@@ -30,9 +30,9 @@ namespace {
     std::abort();
 }
 
-QUrl filled(const AddressPattern &pattern, QueryEncoding encoding, const Text &query, QByteArray &joined)
+QUrl filled(const AddressTemplate &pattern, QueryEncoding encoding, const Text &query, QByteArray &joined)
 {
-    joined = joinPattern(pattern, QList<Text>(pattern.querySlots(), query), encoding);
+    joined = joinAddress(pattern, QList<Text>(pattern.querySlots(), query), encoding);
     return requestUrl(joined);
 }
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (!templateProblem(address).isEmpty())
         return 0;
-    const AddressPattern pattern = patternOf(address);
+    const AddressTemplate pattern{address.toStdString()};
     if (pattern.querySlots() < 1)
         fail("accepted without a query slot", address, {});
     QByteArray emptyJoined;

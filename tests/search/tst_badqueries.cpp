@@ -1,6 +1,7 @@
 // Queries the addresses were never meant for: each still gives a well-formed request that
 // carries the whole query.
 
+#include "engineaddress.h"
 #include "runtime/viewaddress.h"
 #include "search/enginetable.h"
 
@@ -46,7 +47,8 @@ const QuerySlot kSlots[] = {
 
 Text addressOf(bool web, int tab, const Text &query)
 {
-    return web ? webSearchAddress(tab, query) : imageSearchAddress(tab, query);
+    const Engine &engine = definedEngines()[std::size_t(tab)];
+    return web ? testing::webSearchOf(engine, query) : testing::imageSearchOf(engine, query);
 }
 
 QString decodedValue(const QUrl &url, const char *key)

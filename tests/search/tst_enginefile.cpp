@@ -2,6 +2,7 @@
 // every tab it concerns as defined and says what is wrong. Files are written to temporary
 // folders, one folder per file.
 
+#include "engineaddress.h"
 #include "search/enginefile.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <map>
+
+#include <unistd.h>
 
 using namespace tarnivo;
 using namespace tarnivo::search;
@@ -49,16 +52,15 @@ void verifyDefined(const Engines &engines, int tab)
 {
     const Text query = toText(u"中文 a&b=c#d%e+f"_s);
     const Engine &engine = engines[std::size_t(tab)];
-    QCOMPARE(QByteArray::fromStdString(engine.caption), QByteArray(kEngineTable[std::size_t(tab)].caption.data()));
-    const QList<Text> web(engine.webSearch.querySlots(), query);
-    const QList<Text> images(engine.imageSearch.querySlots(), query);
-    QCOMPARE(joinPattern(engine.webSearch, web, engine.encoding), webSearchAddress(tab, query));
-    QCOMPARE(joinPattern(engine.imageSearch, images, engine.encoding), imageSearchAddress(tab, query));
+    const Engine &defined = definedEngines()[std::size_t(tab)];
+    QCOMPARE(QByteArray::fromStdString(engine.caption), QByteArray::fromStdString(defined.caption));
+    QCOMPARE(testing::webSearchOf(engine, query), testing::webSearchOf(defined, query));
+    QCOMPARE(testing::imageSearchOf(engine, query), testing::imageSearchOf(defined, query));
 }
 
-Text joined(const AddressPattern &pattern, QueryEncoding encoding, const QString &query)
+Text joined(const AddressTemplate &address, QueryEncoding encoding, const QString &query)
 {
-    return joinPattern(pattern, QList<Text>(pattern.querySlots(), toText(query)), encoding);
+    return testing::withEverySlot(address, encoding, toText(query));
 }
 
 } // namespace
@@ -118,13 +120,41 @@ void EngineFileTest::theFirstPlaceThatHoldsOneIsUsed()
     const QString second = folder.filePath(u"second"_s);
     const Environment environment{{"XDG_CONFIG_HOME", QFile::encodeName(home)},
                                   {"XDG_CONFIG_DIRS", QFile::encodeName(first + u':' + second)}};
-    QCOMPARE(findEngineFile(lookup(environment)), QString());
-    const QString system = writeEngineFile(second, "[tab0]\n");
-    QCOMPARE(findEngineFile(lookup(environment)), system);
+    const auto found = [&] { return readFirstEngineFile(engineFilePlaces(lookup(environment))); };
+    QCOMPARE(found().path, QString());
+    const QString system = writeEngineFile(second, "[tab0]\ncaption=系统的\n");
+    QCOMPARE(found().path, system);
     const QString own = writeEngineFile(home, "[tab0]\n");
-    QCOMPARE(findEngineFile(lookup(environment)), own);
+    QCOMPARE(found().path, own);
+    QCOMPARE(found().engines, definedEngines());
     // Nothing was made where there was nothing.
     QVERIFY(!QFileInfo::exists(first));
+
+    // What cannot be read is passed over, with the reason, as if it were not there.
+    QVERIFY(QFile::remove(own));
+    QVERIFY(QDir().mkpath(own));
+    const EngineFileReading reading = found();
+    QCOMPARE(reading.path, system);
+    QCOMPARE(QString::fromStdString(reading.engines[0].caption), u"系统的"_s);
+    QCOMPARE(reading.passedOver.size(), 1);
+    QCOMPARE(reading.passedOver[0].path, own);
+    QVERIFY2(reading.passedOver[0].why.contains(u"文件夹"_s), qPrintable(reading.passedOver[0].why));
+    const QString message = problemMessage(reading);
+    QVERIFY2(message.contains(own) && message.contains(system) && message.contains(u"文件夹"_s), qPrintable(message));
+
+    // So is a file in a folder the user may not enter; root enters any, the normal user's run checks this.
+    if (geteuid() == 0)
+        return;
+    QVERIFY(QDir().rmdir(own));
+    QCOMPARE(writeEngineFile(home, "[tab0]\n"), own);
+    const QString closedFolder = home + "/tarnivo"_L1;
+    QVERIFY(QFile::setPermissions(closedFolder, {}));
+    const EngineFileReading closed = found();
+    QVERIFY(QFile::setPermissions(closedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(closed.path, system);
+    QCOMPARE(closed.passedOver.size(), 1);
+    QCOMPARE(closed.passedOver[0].path, own);
+    QVERIFY2(closed.passedOver[0].why.contains(u"权限"_s), qPrintable(closed.passedOver[0].why));
 }
 
 void EngineFileTest::noFileChangesNothing_data()
@@ -145,10 +175,11 @@ void EngineFileTest::noFileChangesNothing()
                                   {"XDG_CONFIG_DIRS", QFile::encodeName(folder.filePath(u"system"_s))}};
     if (!content.isNull())
         QVERIFY(!writeEngineFile(folder.path(), content).isEmpty());
-    const QString path = findEngineFile(lookup(environment));
-    QCOMPARE(path.isEmpty(), content.isNull());
-    const EngineFileReading reading = readEngineFile(path);
+    const EngineFileReading reading = readFirstEngineFile(engineFilePlaces(lookup(environment)));
+    QCOMPARE(reading.path.isEmpty(), content.isNull());
     QVERIFY(reading.problems.isEmpty());
+    QVERIFY(reading.passedOver.isEmpty());
+    QCOMPARE(problemMessage(reading), QString());
     QVERIFY(reading.engines == definedEngines());
     for (int tab = 0; tab < kEngineCount; ++tab)
         verifyDefined(reading.engines, tab);
@@ -254,7 +285,7 @@ void EngineFileTest::templates()
     const QString problem = templateProblem(address);
     QVERIFY2(what.isEmpty() ? problem.isEmpty() : problem.contains(what), qPrintable(problem));
     if (!joined.isEmpty())
-        QCOMPARE(::joined(patternOf(address), QueryEncoding::Utf8, u"中 &"_s), joined);
+        QCOMPARE(::joined(AddressTemplate{address.toStdString()}, QueryEncoding::Utf8, u"中 &"_s), joined);
 }
 
 void EngineFileTest::badFiles_data()
@@ -262,41 +293,70 @@ void EngineFileTest::badFiles_data()
     QTest::addColumn<QByteArray>("content"); // null: a folder where the file should be
     QTest::addColumn<QStringList>("words");  // in the message, besides the file's path
     QTest::addColumn<bool>("wholeFile");     // nothing of the file applies
+    QTest::addColumn<bool>("closed");        // no one may read the file
     // Every file but the unreadable one has a good group for tab 1 before what is wrong.
     const QByteArray good = "[tab1]\ncaption=好搜\n";
-    QTest::newRow("not readable") << QByteArray() << QStringList{u"无法读取"_s} << true;
+    QTest::newRow("not readable") << QByteArray() << QStringList{u"无法读取"_s} << true << false;
     QTest::newRow("not well formed") << good + "[tab3\ncaption=x\n"
-                                     << QStringList{u"不是格式正确的 INI 文件"_s} << true;
+                                     << QStringList{u"不是格式正确的 INI 文件"_s} << true << false;
     QTest::newRow("unknown group") << good + "[tab9]\ncaption=x\n"
-                                   << QStringList{u"[tab9]"_s, u"不认识这个组"_s} << false;
+                                   << QStringList{u"[tab9]"_s, u"不认识这个组"_s} << false << false;
     QTest::newRow("key outside any group")
-        << "caption=x\n" + good << QStringList{u"[General]"_s, u"不认识这个组"_s} << false;
+        << "caption=x\n" + good << QStringList{u"caption（第 1 行）"_s, u"不在任何组里"_s} << false << false;
     QTest::newRow("unknown key") << good + "[tab3]\ncaption=x\nurl=http://x.example/?{searchTerms}\n"
-                                 << QStringList{u"[tab3] url"_s, u"不认识这个键"_s} << false;
-    QTest::newRow("key of a subgroup") << good + "[tab3]\nweb/x=1\n" << QStringList{u"[tab3] web/x"_s} << false;
+                                 << QStringList{u"[tab3] url"_s, u"不认识这个键"_s} << false << false;
+    QTest::newRow("key of a subgroup") << good + "[tab3]\nweb/x=1\n"
+                                       << QStringList{u"[tab3] web/x"_s} << false << false;
     QTest::newRow("empty caption") << good + "[tab3]\ncaption=\nweb=http://x.example/?q={searchTerms}\n"
-                                   << QStringList{u"[tab3] caption"_s, u"标题是空的"_s} << false;
-    QTest::newRow("caption of blanks") << good + "[tab3]\ncaption=  \n" << QStringList{u"[tab3] caption"_s} << false;
+                                   << QStringList{u"[tab3] caption"_s, u"标题是空的"_s} << false << false;
+    QTest::newRow("caption of blanks") << good + "[tab3]\ncaption=  \n"
+                                       << QStringList{u"[tab3] caption"_s} << false << false;
     QTest::newRow("separator caption") << good + "[tab3]\ncaption=-\n"
-                                       << QStringList{u"[tab3] caption"_s, u"分隔线"_s} << false;
+                                       << QStringList{u"[tab3] caption"_s, u"分隔线"_s} << false << false;
     QTest::newRow("not UTF-8") << good + "[tab3]\ncaption=\xcd\xf8\xd2\xd7\n"
-                               << QStringList{u"[tab3] caption"_s, u"不是 UTF-8"_s} << false;
+                               << QStringList{u"[tab3] caption"_s, u"不是 UTF-8"_s} << false << false;
     QTest::newRow("not text") << good + "[tab3]\ncaption=@ByteArray(x)\n"
-                              << QStringList{u"[tab3] caption"_s, u"不是文字"_s} << false;
+                              << QStringList{u"[tab3] caption"_s, u"不是文字"_s} << false << false;
     QTest::newRow("not http") << good + "[tab3]\nweb=ftp://x.example/?q={searchTerms}\n"
-                              << QStringList{u"[tab3] web"_s, u"不是 http 或 https"_s} << false;
+                              << QStringList{u"[tab3] web"_s, u"不是 http 或 https"_s} << false << false;
     QTest::newRow("no placeholder") << good + "[tab3]\nimages=http://x.example/?q=\n"
-                                    << QStringList{u"[tab3] images"_s, u"没有 {searchTerms}"_s} << false;
+                                    << QStringList{u"[tab3] images"_s, u"没有 {searchTerms}"_s} << false << false;
     QTest::newRow("placeholder in the host") << good + "[tab3]\nimages=http://{searchTerms}.example/\n"
-                                             << QStringList{u"[tab3] images"_s, u"在主机名里"_s} << false;
+                                             << QStringList{u"[tab3] images"_s, u"在主机名里"_s} << false << false;
     QTest::newRow("unknown encoding") << good + "[tab3]\ncaption=x\nencoding=Big5\n"
-                                      << QStringList{u"[tab3] encoding"_s, u"Big5"_s} << false;
-    QTest::newRow("two problems in one group") << good + "[tab3]\ncaption=\nencoding=Big5\n"
-                                               << QStringList{u"[tab3] caption"_s, u"[tab3] encoding"_s} << false;
-    QTest::newRow("the defined caption of another tab") << good + "[tab3]\ncaption=百度\n"
-                                                        << QStringList{u"[tab3] caption"_s, u"“百度”相同"_s} << false;
-    QTest::newRow("the caption of the maker's tab") << good + "[tab3]\ncaption=Lumeca\n"
-                                                    << QStringList{u"[tab3] caption"_s, u"“Lumeca”相同"_s} << false;
+                                      << QStringList{u"[tab3] encoding"_s, u"Big5"_s} << false << false;
+    QTest::newRow("two problems in one group")
+        << good + "[tab3]\ncaption=\nencoding=Big5\n"
+        << QStringList{u"[tab3] caption"_s, u"[tab3] encoding"_s} << false << false;
+    QTest::newRow("the defined caption of another tab")
+        << good + "[tab3]\ncaption=百度\n"
+        << QStringList{u"[tab3] caption"_s, u"“百度”相同"_s} << false << false;
+    QTest::newRow("the caption of the maker's tab")
+        << good + "[tab3]\ncaption=Lumeca\n"
+        << QStringList{u"[tab3] caption"_s, u"“Lumeca”相同"_s} << false << false;
+    QTest::newRow("a folder in its place")
+        << QByteArray() << QStringList{u"文件无法读取：那里是一个文件夹"_s} << true << false;
+    QTest::newRow("closed to its reader") << good << QStringList{u"文件无法读取：没有读取它的权限"_s} << true << true;
+    QTest::newRow("a value cut by an unquoted ;")
+        << good + "[tab3]\nweb=http://x.example/web?q={searchTerms};src=nc\n"
+        << QStringList{u"[tab3] web（第 4 行）"_s, u"“;src=nc”"_s, u"双引号"_s} << false << false;
+    QTest::newRow("a placeholder cut off by an unquoted ;")
+        << good + "[tab3]\nimages=http://x.example/img;jsessionid=1?q={searchTerms}\n"
+        << QStringList{u"[tab3] images（第 4 行）"_s, u"“;jsessionid=1?q={searchTerms}”"_s, u"双引号"_s} << false
+        << false;
+    QTest::newRow("an unquoted ; in a caption") << good + "[tab3]\ncaption=网易;新\n"
+                                                << QStringList{u"[tab3] caption"_s, u"“;新”"_s} << false << false;
+    QTest::newRow("a line without =") << good + "[tab3]\nweb=http://x.example/?q={searchTerms}\ncaption＝网易二\n"
+                                      << QStringList{u"[tab3] 第 5 行"_s, u"“caption＝网易二”"_s, u"半角"_s} << false
+                                      << false;
+    QTest::newRow("a full-width = before an = of the value")
+        << good + "[tab3]\nimages＝http://x.example/?q={searchTerms}\n"
+        << QStringList{u"[tab3] images＝http://x.example/?q"_s, u"半角"_s} << false << false;
+    QTest::newRow("a line of a group that has nothing else")
+        << good + "[tab7]\ncaption＝中搜二\n"
+        << QStringList{u"[tab7] 第 4 行"_s, u"caption＝中搜二"_s} << false << false;
+    QTest::newRow("a ; in a key") << good + "[tab3]\ncap;tion=x\n"
+                                  << QStringList{u"[tab3] 第 4 行"_s, u"cap"_s} << false << false;
 }
 
 void EngineFileTest::badFiles()
@@ -304,14 +364,21 @@ void EngineFileTest::badFiles()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, words);
     QFETCH(bool, wholeFile);
+    QFETCH(bool, closed);
+    if (closed && geteuid() == 0)
+        QSKIP("root reads any file; the run as a normal user checks this");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = writeEngineFile(folder.path(), content);
+    if (closed)
+        QVERIFY(QFile::setPermissions(path, {}));
     const EngineFileReading reading = readEngineFile(path);
     const QString message = problemMessage(path, reading.problems);
     QVERIFY2(message.contains(path), qPrintable(message));
     for (const QString &word : words)
         QVERIFY2(message.contains(word), qPrintable(word + u" not in:\n"_s + message));
+    // A group is named as the file names it: [General] only where the file has one.
+    QVERIFY2(content.contains("[General]") || !message.contains(u"[General]"_s), qPrintable(message));
 
     const Engines defined = definedEngines();
     QCOMPARE(reading.engines[1].caption, wholeFile ? defined[1].caption : "好搜");

@@ -1,5 +1,6 @@
 // The engine table's addresses, byte for byte, and the requests a browser view makes of them.
 
+#include "engineaddress.h"
 #include "runtime/viewaddress.h"
 #include "search/enginetable.h"
 
@@ -15,7 +16,8 @@ enum Kind { Web, Image };
 
 Text addressOf(int kind, int tab, const Text &query)
 {
-    return kind == Web ? webSearchAddress(tab, query) : imageSearchAddress(tab, query);
+    const Engine &engine = definedEngines()[std::size_t(tab)];
+    return kind == Web ? testing::webSearchOf(engine, query) : testing::imageSearchOf(engine, query);
 }
 
 // wire: the bytes of the request when they are not the address's own.
@@ -41,7 +43,8 @@ private slots:
     void addresses_data();
     void addresses();
     void eachQuerySlotTakesItsOwnQuery();
-    void noAddressOutsideTheEngineTabs();
+    void noAddressWithoutAQuerySlot_data();
+    void noAddressWithoutAQuerySlot();
     void makersPages();
     void requestBytes_data();
     void requestBytes();
@@ -62,13 +65,17 @@ void SearchAddressesTest::tabsAndViews()
     QFETCH(int, tab);
     QFETCH(QString, caption);
     QFETCH(QString, view);
-    const EngineRow *row = engineRow(tab);
-    QVERIFY(row);
-    QCOMPARE(row->tab, tab);
-    QCOMPARE(qs(row->caption), caption);
-    QCOMPARE(qs(row->view), view);
-    QCOMPARE(row->webSearch.querySlots, tab == 9 ? 0 : tab == 7 ? 2 : 1);
-    QCOMPARE(row->imageSearch.querySlots, tab == 9 ? 0 : 1);
+    QCOMPARE(qs(ui::kTabViews[std::size_t(tab)]), view);
+    // The maker's tab has no engine: the search commands give its view the home page.
+    if (tab == 9) {
+        QCOMPARE(qs(ui::kHomeTabCaption), caption);
+        return;
+    }
+    const Engine &engine = definedEngines()[std::size_t(tab)];
+    QCOMPARE(qs(engine.caption), caption);
+    QCOMPARE(engine.webSearch.querySlots(), tab == 7 ? 2 : 1);
+    QCOMPARE(engine.imageSearch.querySlots(), 1);
+    QCOMPARE(engine.encoding, QueryEncoding::Gbk);
 }
 
 void SearchAddressesTest::formEncoding_data()
@@ -244,24 +251,35 @@ void SearchAddressesTest::addresses()
 
 void SearchAddressesTest::eachQuerySlotTakesItsOwnQuery()
 {
-    const AddressTemplate &zhongsou = engineRow(7)->webSearch;
+    const AddressTemplate &zhongsou = definedEngines()[7].webSearch;
+    const AddressTemplate &baidu = definedEngines()[0].webSearch;
     const Text queries[] = {"one", toText(u"二 2")};
-    QCOMPARE(joinAddress(zhongsou, queries), "http://p.zhongsou.com/p?word=one&w=%B6%FE+2&dt=1"_ba);
+    QCOMPARE(joinAddress(zhongsou, queries, QueryEncoding::Gbk), "http://p.zhongsou.com/p?word=one&w=%B6%FE+2&dt=1"_ba);
     // One query per slot, or nothing.
-    QCOMPARE(joinAddress(zhongsou, std::span(queries).first(1)), Text());
-    QCOMPARE(joinAddress(engineRow(0)->webSearch, queries), Text());
-    QCOMPARE(joinAddress(engineRow(0)->webSearch, std::span(queries).first(1)),
+    QCOMPARE(joinAddress(zhongsou, std::span(queries).first(1), QueryEncoding::Gbk), Text());
+    QCOMPARE(joinAddress(baidu, queries, QueryEncoding::Gbk), Text());
+    QCOMPARE(joinAddress(baidu, std::span(queries).first(1), QueryEncoding::Gbk),
              "http://www.baidu.com/s?wd=one&cl=3"_ba);
 }
 
-void SearchAddressesTest::noAddressOutsideTheEngineTabs()
+void SearchAddressesTest::noAddressWithoutAQuerySlot_data()
 {
-    for (int tab : {-1, 9, 10}) {
-        QCOMPARE(webSearchAddress(tab, "abc"), Text());
-        QCOMPARE(imageSearchAddress(tab, "abc"), Text());
-    }
-    QVERIFY(!engineRow(-1));
-    QVERIFY(!engineRow(10));
+    QTest::addColumn<QString>("address");
+    QTest::newRow("none") << QString();
+    QTest::newRow("the home page") << qs(kHomePage);
+    QTest::newRow("a placeholder of another case") << u"http://h/?q={searchterms}"_s;
+    QTest::newRow("a placeholder cut short") << u"http://h/?q={searchTerms"_s;
+}
+
+void SearchAddressesTest::noAddressWithoutAQuerySlot()
+{
+    QFETCH(QString, address);
+    const AddressTemplate shape{address.toStdString()};
+    QCOMPARE(shape.querySlots(), 0);
+    QVERIFY(shape.pieces().isEmpty());
+    const Text queries[] = {"abc"};
+    QCOMPARE(joinAddress(shape, queries, QueryEncoding::Gbk), Text());
+    QCOMPARE(joinAddress(shape, {}, QueryEncoding::Utf8), Text());
 }
 
 void SearchAddressesTest::makersPages()

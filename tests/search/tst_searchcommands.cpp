@@ -1,6 +1,7 @@
 // The search commands' calls on the window, in order, against a recording runtime.
 
 #include "recordingruntime.h"
+#include "search/enginetable.h"
 #include "search/searchcommands.h"
 
 #include <QTest>
@@ -231,9 +232,11 @@ void SearchCommandsTest::searchCurrentTabWhileWaiting()
 void SearchCommandsTest::enginesInEffectLoadInTheDefinedOrder()
 {
     Engines engines = definedEngines();
-    engines[2] = {
-        "必应", {{"http://web.example/?q=", ""}}, {{"http://img.example/?a=", "&b=", "&c=", ""}}, QueryEncoding::Utf8};
-    engines[6].imageSearch = {{"http://tom.example/", "/p"}};
+    engines[2] = {"必应",
+                  {"http://web.example/?q={searchTerms}"},
+                  {"http://img.example/?a={searchTerms}&b={searchTerms}&c={searchTerms}"},
+                  QueryEncoding::Utf8};
+    engines[6].imageSearch = {"http://tom.example/{searchTerms}/p"};
     putInEffect(engines);
 
     RecordingRuntime runtime;

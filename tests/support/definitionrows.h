@@ -1,13 +1,23 @@
 #pragma once
-// Looking up the rows of a window definition.
+// Looking up the rows of a window definition, and the main window as start-up makes it without an
+// engine file.
 
+#include "app/mainwindowhandlers.h"
 #include "runtime/windowdefinition.h"
+#include "search/enginetable.h"
 
 #include <QRect>
 
 #include <string_view>
 
 namespace tarnivo::testing {
+
+// The main window's definition and bindings with the defined engines' captions.
+inline const MainWindowMaking &definedMainWindow()
+{
+    static const MainWindowMaking making(search::definedEngines());
+    return making;
+}
 
 // The row of the control named `name`, or nullptr.
 inline const ControlDefinition *definitionRow(const WindowDefinition &definition, std::string_view name)

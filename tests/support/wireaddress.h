@@ -8,14 +8,7 @@
 #include <QByteArray>
 #include <QUrl>
 
-#include <string_view>
-
 namespace tarnivo::testing {
-
-inline QByteArray bytes(std::string_view text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
 
 inline QByteArray onTheWire(const Text &address)
 {

@@ -8,44 +8,44 @@ ViewSlot::ViewSlot(ProfileSource profile, QWidget *parent) : QWidget(parent), m_
 
 void ViewSlot::setAddress(const Text &address)
 {
-    if (ViewEngine *made = engine())
+    if (WebView *made = webView())
         made->setAddress(address);
 }
 
 void ViewSlot::runCommand(int code)
 {
-    if (m_engine)
-        m_engine->runCommand(code);
+    if (m_webView)
+        m_webView->runCommand(code);
 }
 
 void ViewSlot::prepare()
 {
-    if (ViewEngine *made = engine())
+    if (WebView *made = webView())
         made->prepare();
 }
 
 QWidget *ViewSlot::view()
 {
-    ViewEngine *made = engine();
+    WebView *made = webView();
     return made ? made->widget() : nullptr;
 }
 
 void ViewSlot::resizeEvent(QResizeEvent *event)
 {
-    if (m_engine)
-        m_engine->widget()->setGeometry(QRect(QPoint(), event->size()));
+    if (m_webView)
+        m_webView->widget()->setGeometry(QRect(QPoint(), event->size()));
     QWidget::resizeEvent(event);
 }
 
-ViewEngine *ViewSlot::engine()
+WebView *ViewSlot::webView()
 {
-    if (m_engine)
-        return m_engine;
+    if (m_webView)
+        return m_webView;
     const WebModule *module = webModule();
     if (!module)
         return nullptr;
-    m_engine = module->makeView(this, m_profile);
-    QWidget *view = m_engine->widget();
+    m_webView = module->makeView(this, m_profile);
+    QWidget *view = m_webView->widget();
     // The view stands for the control: its name, its accessible name, and the keyboard focus the
     // row gives the control. The slot itself never takes the focus, so Tab goes to the view.
     view->setObjectName(objectName());
@@ -55,7 +55,7 @@ ViewEngine *ViewSlot::engine()
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(view);
     view->show();
-    return m_engine;
+    return m_webView;
 }
 
 } // namespace tarnivo

@@ -18,11 +18,11 @@ namespace tarnivo {
 // Gives the shared profile, making it on first use: the web engine starts only when it is needed.
 using ProfileSource = std::function<QWebEngineProfile *()>;
 
-// What a browser-view control asks of the engine's view it holds.
-class ViewEngine
+// What a browser-view control asks of the web view it holds.
+class WebView
 {
 public:
-    virtual ~ViewEngine() = default;
+    virtual ~WebView() = default;
 
     virtual QWidget *widget() = 0;
     virtual void setAddress(const Text &address) = 0;
@@ -34,8 +34,8 @@ public:
 
 // The library's entry points.
 struct WebModule {
-    // A view of the engine, a child of `parent`, whose page lives on the profile `profile` gives.
-    ViewEngine *(*makeView)(QWidget *parent, ProfileSource profile);
+    // A web view, a child of `parent`, whose page lives on the profile `profile` gives.
+    WebView *(*makeView)(QWidget *parent, ProfileSource profile);
     // The one shared profile: the object to delete when the program ends, and the engine's
     // profile in it. Saving starts from `userHome`, the user's home folder: the program's own HOME
     // is none.

@@ -5,6 +5,7 @@
 #include "platform/controls/viewslot.h"
 #include "platform/forms/formwindow.h"
 #include "platform/forms/labeltext.h"
+#include "runtime/viewaddress.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -141,7 +142,7 @@ void WindowServices::viewCommand(std::string_view name, int code)
 void WindowServices::shellOpen(const Text &target)
 {
     const QUrl url = QUrl::fromEncoded(target, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+    if (isWebAddress(url))
         QDesktopServices::openUrl(url);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/web/credentialsdialog.h"
 #include "platform/web/savelocation.h"
+#include "runtime/viewaddress.h"
 
 #include <QApplication>
 #include <QAuthenticator>
@@ -25,13 +26,6 @@ using namespace Qt::StringLiterals;
 namespace tarnivo {
 
 namespace {
-
-// What the system's default web browser is given: web addresses only. A page must not start
-// other programs through it (mailto:, file:, a custom scheme).
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
 
 // Addresses the web engine shows itself. Any other scheme it would hand to the desktop, which
 // starts whatever program claims it (mailto:, tel:, ssh:, a made-up one).

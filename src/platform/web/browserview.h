@@ -24,7 +24,7 @@
 
 namespace tarnivo {
 
-class BrowserView final : public QWebEngineView, public ViewEngine
+class BrowserView final : public QWebEngineView, public WebView
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 
 namespace {
 
-tarnivo::ViewEngine *makeView(QWidget *parent, tarnivo::ProfileSource profile)
+tarnivo::WebView *makeView(QWidget *parent, tarnivo::ProfileSource profile)
 {
     return new tarnivo::BrowserView(std::move(profile), parent);
 }
