@@ -247,7 +247,12 @@ void EngineFileTest::goodFileIsOnlyRead()
 
 void EngineFileTest::theExampleIsGood()
 {
-    const EngineFileReading reading = readEngineFile(QStringLiteral(TARNIVO_EXAMPLE_ENGINE_FILE));
+    // Run as a normal user, the example comes where that user can read it (the checkout's folder
+    // may be closed to other users).
+    const QString example = qEnvironmentVariableIsSet("TARNIVO_EXAMPLE_ENGINE_FILE")
+        ? qEnvironmentVariable("TARNIVO_EXAMPLE_ENGINE_FILE")
+        : QStringLiteral(TARNIVO_EXAMPLE_ENGINE_FILE);
+    const EngineFileReading reading = readEngineFile(example);
     for (const EngineFileProblem &problem : reading.problems)
         qWarning() << problem.group << problem.key << problem.what;
     QVERIFY(reading.problems.isEmpty());
