@@ -92,9 +92,14 @@ class Session:
         also spoken that (the focused window it opens with): keys pressed before are lost."""
         before = cls.offset()
         # Orca's settings and caches go into a home folder of its own.
-        cls.start(["orca", "--debug-file=" + os.ttyname(cls.slave)], env=dict(os.environ, HOME=cls.home.name))
+        told = tempfile.TemporaryFile()
+        cls.start(["orca", "--debug-file=" + os.ttyname(cls.slave)], env=dict(os.environ, HOME=cls.home.name),
+                  output=told)
         if not wait_for(lambda: "Screen reader on" in cls.speech(before)):
-            raise AssertionError(f"Orca did not start: it said {cls.speech(before)!r}")
+            # Orca refuses to start beside another Orca of the same user, in any session.
+            told.seek(0)
+            raise AssertionError(f"Orca did not start: it said {cls.speech(before)!r}, and on its terminal "
+                                 f"{told.read().decode('utf-8', 'replace').strip()!r}")
         if opening and not wait_for(lambda: opening in cls.speech(before)):
             raise AssertionError(f"Orca did not open with {opening}: it said {cls.speech(before)!r}")
         cls.settle()
@@ -137,8 +142,8 @@ class Session:
                 cls.said += chunk
 
     @classmethod
-    def start(cls, command, env=None):
-        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(cls, command, env=None, output=subprocess.DEVNULL):
+        process = subprocess.Popen(command, env=env, stdout=output, stderr=output)
         cls.processes.append(process)
         return process
 
