@@ -18,7 +18,9 @@
 #include "startup/chromiumflags.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -44,6 +46,18 @@ const QByteArray kPageBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"
 const QByteArray kPicturedPageBody = QByteArray(kPageBody).replace("<p>", "<p><img src=\"/dot.gif\">");
 const QByteArray kDotGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 const QByteArray kDownloadBody = QByteArray("numbers of the quarter\n").repeated(40000);
+
+// A picture the tab shows by itself, as one opened from a result.
+QByteArray pngPicture()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 QMessageBox *shownMessage()
 {
@@ -94,6 +108,7 @@ private slots:
         m_server.setResponse("/pictured.html", {200, "text/html; charset=utf-8", kPicturedPageBody});
         m_server.setResponse("/dot.gif", {200, "image/gif", kDotGif});
         m_server.setResponse("/notes.txt", {200, "text/plain; charset=utf-8", kPageBody});
+        m_server.setResponse("/picture.png", {200, "image/png", pngPicture()});
         const QList<std::pair<QByteArray, QByteArray>> attachment{
             {"Content-Disposition", R"(attachment; filename="numbers.txt")"}};
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
@@ -129,9 +144,11 @@ private slots:
         QTest::newRow("saved") << u"ok/page.html"_s << u"folder"_s << false << QString();
         QTest::newRow("saved with a picture") << u"ok/pictured.html"_s << u"folder"_s << false << QString();
         QTest::newRow("saved, a text page") << u"ok/notes.txt"_s << u"folder"_s << false << QString();
+        QTest::newRow("saved, a picture") << u"ok/picture.png"_s << u"folder"_s << false << QString();
         QTest::newRow("download saved") << u"ok/numbers.txt"_s << u"folder"_s << true << QString();
         QTest::newRow("folder not writable") << u"locked/page.html"_s << u"read-only"_s << false << u"没有写入权限"_s;
         QTest::newRow("folder missing") << u"missing/page.html"_s << QString() << false << u"文件夹不存在"_s;
+        QTest::newRow("picture, folder missing") << u"missing/picture.png"_s << QString() << false << u"文件夹不存在"_s;
         QTest::newRow("name too long") << u"ok/"_s + QString(300, u'名') + u".html"_s << u"folder"_s << false
                                        << u"文件名太长"_s;
         QTest::newRow("name of a folder") << u"ok/taken"_s << u"folder"_s << false << u"已有同名的文件夹"_s;
@@ -174,8 +191,9 @@ private slots:
         m_choice = path;
         // The file's name says what is served.
         const QString name = QFileInfo(place).fileName();
-        const QString served = QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"notes.txt"_s, u"pictured.html"_s}.contains(
-                                   name)
+        const QString served =
+            QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"notes.txt"_s, u"pictured.html"_s, u"picture.png"_s}.contains(
+                name)
             ? name
             : u"page.html"_s;
         const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + '/' + served.toLatin1();
@@ -206,7 +224,9 @@ private slots:
         }
 
         if (reason.isEmpty()) {
-            const QByteArray expected = download ? kDownloadBody : "saved words saved words";
+            const QByteArray expected = download ? kDownloadBody
+                : served == u"picture.png"_s     ? pngPicture()
+                                                 : QByteArray("saved words saved words");
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= expected.size(), kLoadTimeout);
             QFile saved(path);
             QVERIFY(saved.open(QIODevice::ReadOnly));

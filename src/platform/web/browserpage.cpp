@@ -140,7 +140,10 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
             request.openIn(m_blankWindow);
         }
     });
-    connect(this, &QWebEnginePage::urlChanged, this, [this] { m_followedLink = false; });
+    connect(this, &QWebEnginePage::urlChanged, this, [this] {
+        m_followedLink = false;
+        m_saveAsked.clear();
+    });
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &requestUrl, QAuthenticator *authenticator) {
                 // Once cancelled, a page's further requests to that server are not asked about.
@@ -189,9 +192,20 @@ bool BrowserPage::takeUserAction()
     return fresh;
 }
 
-bool BrowserPage::takeUserDownload()
+bool BrowserPage::takeUserDownload(const QUrl &url)
 {
+    if (!m_saveAsked.isEmpty() && url == m_saveAsked) {
+        m_saveAsked.clear();
+        return true;
+    }
     return std::exchange(m_followedLink, false) || takeUserAction();
+}
+
+void BrowserPage::triggerAction(WebAction action, bool checked)
+{
+    if (action == SavePage)
+        m_saveAsked = url();
+    QWebEnginePage::triggerAction(action, checked);
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

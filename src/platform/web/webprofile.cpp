@@ -54,14 +54,17 @@ QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholeP
 }
 
 // A download goes ahead only from the user's own click or key in a page, or from the program's
-// own save; a page's download on its own, or an address of the program's answered as an
-// attachment, is dropped without a word.
+// own save (of a page, or of a picture the engine downloads in its place); a page's download on
+// its own, or an address of the program's answered as an attachment, is dropped without a word.
 bool startedByUser(QWebEngineDownloadRequest *download)
 {
-    if (download->isSavePageDownload())
-        return true;
     auto *page = qobject_cast<BrowserPage *>(download->page());
-    return page && page->takeUserDownload();
+    if (download->isSavePageDownload()) {
+        if (page)
+            page->noteSaveStarted();
+        return true;
+    }
+    return page && page->takeUserDownload(download->url());
 }
 
 } // namespace
