@@ -216,6 +216,10 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             m_userAction.invalidate();
             m_followedLink = false;
             m_refusedHosts.clear();
+        } else if (type == NavigationTypeRedirect) {
+            // A server's redirect goes on with the navigation it answers: a link the user clicked
+            // is still the user's, and the program's own address still the program's.
+            m_followedLink = m_followedLink && isWebAddress(url);
         } else {
             m_followedLink = isWebAddress(url)
                 && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) && takeUserAction();

@@ -28,8 +28,8 @@ public:
     // Whether the user acted in the view just now; a page's use of that action uses it up.
     bool takeUserAction();
     // Whether a download of `url` may start: the user's own action, a link the user followed
-    // that turned into a download, or the page's own save. The program's own navigation never
-    // counts.
+    // that turned into a download (through a server's redirects too), or the page's own save.
+    // The program's own navigation never counts.
     bool takeUserDownload(const QUrl &url);
     // Saving the page is the user's own request. What the engine cannot save as a document (a
     // picture shown by itself) it downloads from the page's address instead.
