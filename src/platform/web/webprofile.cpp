@@ -110,12 +110,13 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     if (wholePage && m_downloadFolderMissing && QFileInfo(downloads).isDir() && QDir(downloads).isEmpty())
         QDir().rmdir(downloads);
     m_downloadFolderMissing = !QFileInfo(downloads).isDir();
-    QString name = download->downloadFileName();
-    if (wholePage) {
-        name = pageFileName(download->page() ? download->page()->title() : QString(), download->downloadFileName());
+    // The name the server or page offers is theirs: it is suggested only made safe.
+    const QString name = wholePage
+        ? pageFileName(download->page() ? download->page()->title() : QString(), download->downloadFileName())
+        : downloadFileName(download->downloadFileName());
+    if (wholePage)
         download->setSavePageFormat(QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-    }
-    const QString suggested = QDir(saveStartFolder()).filePath(QFileInfo(name).fileName());
+    const QString suggested = QDir(saveStartFolder()).filePath(name);
 
     QPointer<QWidget> parent;
     if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
@@ -128,7 +129,7 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
         return;
     }
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    if (const QString problem = saveProblem(path); !problem.isEmpty()) {
+    if (const QString problem = saveProblem(path, wholePage ? SavedAs::Page : SavedAs::Download); !problem.isEmpty()) {
         download->cancel();
         showSaveFailure(parent, path, problem);
         return;
