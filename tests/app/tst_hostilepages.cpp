@@ -104,6 +104,7 @@ private slots:
                               "application/octet-stream",
                               "report\n",
                               {{"Content-Disposition", R"(attachment; filename="report.bin")"}}});
+        m_server.setResponse("/report", {302, "text/html; charset=utf-8", {}, {{"Location", "/report.bin"}}});
         QVERIFY(openMainWindow(m_application));
         m_tabs->setCurrentIndex(0);
         // As a search leaves the window: the help panel over the views gone.
@@ -144,6 +145,9 @@ private slots:
                 << QByteArray("<script>location = 'evilapp://run';</script>") << where << false << QString() << false
                 << QStringList() << QString() << false;
         }
+        QTest::newRow("sent through a redirect to a download at load")
+            << QByteArray("<script>location = '/report';</script>") << Where::ShownTab << false << QString() << false
+            << QStringList() << QString() << false;
         QTest::newRow("the program's address answered as an attachment")
             << page("invoice") << Where::ShownTab << true << QString() << false << QStringList() << QString() << false;
 
@@ -173,6 +177,9 @@ private slots:
             << false;
         QTest::newRow("download link clicked")
             << QByteArray("<a id=\"x\" href=\"/report.bin\">report</a>") << Where::ShownTab << false << u"x"_s << false
+            << QStringList() << u"QFileDialog"_s << false;
+        QTest::newRow("download link through a redirect clicked")
+            << QByteArray("<a id=\"x\" href=\"/report\">report</a>") << Where::ShownTab << false << u"x"_s << false
             << QStringList() << u"QFileDialog"_s << false;
     }
 

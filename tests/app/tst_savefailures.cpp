@@ -3,7 +3,7 @@
 // of files); a save that works shows nothing, also where the file system reports no room left
 // (run so with TARNIVO_TEST_NO_SPACE and the shim that says so preloaded). The page comes from a
 // local recording server; the place is chosen through the save-dialog seam. HOME is a temporary
-// folder.
+// folder. A download's name as its server gives it is suggested only made safe.
 
 #include "guitestmain.h"
 #include "recordinghttpserver.h"
@@ -18,13 +18,20 @@
 #include "startup/chromiumflags.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+#include <memory>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -44,6 +51,18 @@ const QByteArray kPageBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"
 const QByteArray kPicturedPageBody = QByteArray(kPageBody).replace("<p>", "<p><img src=\"/dot.gif\">");
 const QByteArray kDotGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 const QByteArray kDownloadBody = QByteArray("numbers of the quarter\n").repeated(40000);
+
+// A picture the tab shows by itself, as one opened from a result.
+QByteArray pngPicture()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 QMessageBox *shownMessage()
 {
@@ -94,6 +113,7 @@ private slots:
         m_server.setResponse("/pictured.html", {200, "text/html; charset=utf-8", kPicturedPageBody});
         m_server.setResponse("/dot.gif", {200, "image/gif", kDotGif});
         m_server.setResponse("/notes.txt", {200, "text/plain; charset=utf-8", kPageBody});
+        m_server.setResponse("/picture.png", {200, "image/png", pngPicture()});
         const QList<std::pair<QByteArray, QByteArray>> attachment{
             {"Content-Disposition", R"(attachment; filename="numbers.txt")"}};
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
@@ -129,9 +149,11 @@ private slots:
         QTest::newRow("saved") << u"ok/page.html"_s << u"folder"_s << false << QString();
         QTest::newRow("saved with a picture") << u"ok/pictured.html"_s << u"folder"_s << false << QString();
         QTest::newRow("saved, a text page") << u"ok/notes.txt"_s << u"folder"_s << false << QString();
+        QTest::newRow("saved, a picture") << u"ok/picture.png"_s << u"folder"_s << false << QString();
         QTest::newRow("download saved") << u"ok/numbers.txt"_s << u"folder"_s << true << QString();
         QTest::newRow("folder not writable") << u"locked/page.html"_s << u"read-only"_s << false << u"没有写入权限"_s;
         QTest::newRow("folder missing") << u"missing/page.html"_s << QString() << false << u"文件夹不存在"_s;
+        QTest::newRow("picture, folder missing") << u"missing/picture.png"_s << QString() << false << u"文件夹不存在"_s;
         QTest::newRow("name too long") << u"ok/"_s + QString(300, u'名') + u".html"_s << u"folder"_s << false
                                        << u"文件名太长"_s;
         QTest::newRow("name of a folder") << u"ok/taken"_s << u"folder"_s << false << u"已有同名的文件夹"_s;
@@ -174,30 +196,17 @@ private slots:
         m_choice = path;
         // The file's name says what is served.
         const QString name = QFileInfo(place).fileName();
-        const QString served = QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"notes.txt"_s, u"pictured.html"_s}.contains(
-                                   name)
+        const QString served =
+            QStringList{u"cut.txt"_s, u"numbers.txt"_s, u"notes.txt"_s, u"pictured.html"_s, u"picture.png"_s}.contains(
+                name)
             ? name
             : u"page.html"_s;
         const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_server.port()) + '/' + served.toLatin1();
         const QString pageFiles = folder + u'/' + QFileInfo(path).completeBaseName() + u"_files"_s;
         if (download) {
-            // A download starts from the user's click on a link in a page.
-            m_server.setResponse("/link.html",
-                                 {200, "text/html; charset=utf-8",
-                                  "<body style=\"margin: 0\"><a href=\"" + address
-                                      + "\" style=\"display: block; width: 100vw; height: 100vh\">file</a></body>"});
-            QSignalSpy loaded(m_view, &BrowserView::loadFinished);
-            m_window->services().setTextProperty(
-                "百度", Property::Address, "http://127.0.0.1:" + QByteArray::number(m_server.port()) + "/link.html");
-            QVERIFY(loaded.wait(kLoadTimeout));
-            QTRY_VERIFY(m_view->focusProxy() && m_view->focusProxy()->isVisible());
-            // The page takes the click once it has laid the link out.
-            bool laidOut = false;
-            m_view->page()->runJavaScript(u"document.elementFromPoint(10, 10) instanceof HTMLAnchorElement"_s,
-                                          [&laidOut](const QVariant &result) { laidOut = result.toBool(); });
-            QTRY_VERIFY(laidOut);
-            QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, Qt::NoModifier,
-                              m_view->focusProxy()->rect().center());
+            clickLinkTo(address);
+            if (QTest::currentTestFailed())
+                return;
         } else {
             QSignalSpy loaded(m_view, &BrowserView::loadFinished);
             m_window->services().setTextProperty("百度", Property::Address, address);
@@ -206,7 +215,9 @@ private slots:
         }
 
         if (reason.isEmpty()) {
-            const QByteArray expected = download ? kDownloadBody : "saved words saved words";
+            const QByteArray expected = download ? kDownloadBody
+                : served == u"picture.png"_s     ? pngPicture()
+                                                 : QByteArray("saved words saved words");
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= expected.size(), kLoadTimeout);
             QFile saved(path);
             QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -296,7 +307,85 @@ private slots:
         QVERIFY(QDir(folder).removeRecursively());
     }
 
+    // A download's name as its server gives it: one that would plant a hidden file, reach out of
+    // the folder or hide its real end is suggested safe, and the file is saved under that name.
+    void downloadIsSuggestedASafeName_data()
+    {
+        QTest::addColumn<QByteArray>("disposition");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("up a folder, hidden")
+            << QByteArray(R"(attachment; filename="../.bash_profile")") << u"bash_profile"_s;
+        QTest::newRow("up two folders, hidden") << QByteArray(R"(attachment; filename="../../.bashrc")") << u"bashrc"_s;
+        QTest::newRow("right-to-left override")
+            << QByteArray("attachment; filename*=UTF-8''invoice%E2%80%AEfdp.sh") << u"invoice_fdp.sh"_s;
+        QTest::newRow("control characters")
+            << QByteArray("attachment; filename*=UTF-8''a%01b%09c%0Ad%1B%5B31m.txt") << u"a_b_c_d_[31m.txt"_s;
+        QTest::newRow("300 bytes") << "attachment; filename=\"" + QByteArray(296, 'x') + ".pdf\""
+                                   << QString(242, u'x') + u".pdf"_s;
+    }
+
+    void downloadIsSuggestedASafeName()
+    {
+        QFETCH(QByteArray, disposition);
+        QFETCH(QString, name);
+        const QByteArray served = "/named/" + QByteArray(QTest::currentDataTag()).toPercentEncoding();
+        m_server.setResponse(served,
+                             {200, "application/octet-stream", kDownloadBody, {{"Content-Disposition", disposition}}});
+        const QString folder = QDir(m_folder.path()).filePath(u"named"_s);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        m_choice = folder + u'/';
+        m_suggested.clear();
+        // The download as the program started it, to know when the engine is done with it.
+        QObject watch;
+        QPointer<QWebEngineDownloadRequest> started;
+        connect(m_application.profile(), &QWebEngineProfile::downloadRequested, &watch,
+                [&started](QWebEngineDownloadRequest *download) { started = download; });
+        clickLinkTo("http://127.0.0.1:" + QByteArray::number(m_server.port()) + served);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!m_suggested.isEmpty(), kLoadTimeout);
+        QCOMPARE(QFileInfo(m_suggested).fileName(), name);
+        QCOMPARE(QFileInfo(m_suggested).absolutePath(), saveStartFolder());
+        const QString path = QDir(folder).filePath(name);
+        QTRY_VERIFY_WITH_TIMEOUT(started && started->isFinished(), kLoadTimeout);
+        QCOMPARE(started->state(), QWebEngineDownloadRequest::DownloadCompleted);
+        QCOMPARE(QFileInfo(path).size(), kDownloadBody.size());
+        QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{name});
+        QVERIFY2(!shownMessage(), qPrintable(shownMessage() ? shownMessage()->text() : QString()));
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+
 private:
+    // Loads a page that is one link to `address`, and clicks it as the user would.
+    void clickLinkTo(const QByteArray &address)
+    {
+        // A page of its own each time: a download the last link started may still end a load.
+        const QByteArray link = "/link" + QByteArray::number(++m_links) + ".html";
+        m_server.setResponse(link,
+                             {200, "text/html; charset=utf-8",
+                              "<body style=\"margin: 0\"><a href=\"" + address
+                                  + "\" style=\"display: block; width: 100vw; height: 100vh\">file</a></body>"});
+        QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+        m_window->services().setTextProperty("百度", Property::Address,
+                                             "http://127.0.0.1:" + QByteArray::number(m_server.port()) + link);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->url().path().toUtf8() == link && !loaded.isEmpty()
+                                     && loaded.constLast().constFirst().toBool(),
+                                 kLoadTimeout);
+        QTRY_VERIFY(m_view->focusProxy() && m_view->focusProxy()->isVisible());
+        // The page takes the click once it has laid the link out: asked until it says so (an answer
+        // may come after this returns).
+        const auto laidOut = std::make_shared<bool>(false);
+        const auto askLaidOut = [this, laidOut] {
+            m_view->page()->runJavaScript(
+                u"document.elementFromPoint(10, 10) instanceof HTMLAnchorElement"_s,
+                [laidOut](const QVariant &result) { *laidOut = *laidOut || result.toBool(); });
+            return *laidOut;
+        };
+        QTRY_VERIFY(askLaidOut());
+        QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, Qt::NoModifier, m_view->focusProxy()->rect().center());
+    }
+
     Application &m_application;
     ReservedPort &m_port;
     RecordingHttpServer m_server;
@@ -305,6 +394,7 @@ private:
     BrowserView *m_view = nullptr;
     QString m_choice;
     QString m_suggested; // the path the last save suggested
+    int m_links = 0;
 };
 
 int main(int argc, char **argv)

@@ -102,6 +102,30 @@ private slots:
         QCOMPARE(tarnivo::saveProblem(base.filePath(place)), problem);
     }
 
+    // A download is written under its name with ".download" added until it is complete: its name
+    // has that much less room than a page's.
+    void downloadNameLeavesRoomForTheEnginesOwn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pageProblem");
+        QTest::addColumn<QString>("downloadProblem");
+        QTest::newRow("246 bytes") << QString(242, u'a') + u".bin"_s << QString() << QString();
+        QTest::newRow("247 bytes") << QString(243, u'a') + u".bin"_s << QString() << u"文件名太长"_s;
+        QTest::newRow("82 Chinese characters") << QString(82, u'页') << QString() << QString();
+        QTest::newRow("83 Chinese characters") << QString(83, u'页') << QString() << u"文件名太长"_s;
+        QTest::newRow("256 bytes") << QString(252, u'a') + u".bin"_s << u"文件名太长"_s << u"文件名太长"_s;
+    }
+
+    void downloadNameLeavesRoomForTheEnginesOwn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pageProblem);
+        QFETCH(QString, downloadProblem);
+        const QString path = QDir(m_root.path()).filePath(name);
+        QCOMPARE(tarnivo::saveProblem(path), pageProblem);
+        QCOMPARE(tarnivo::saveProblem(path, tarnivo::SavedAs::Download), downloadProblem);
+    }
+
     void reasonsOfTheEngineInChinese_data()
     {
         using Request = QWebEngineDownloadRequest;
@@ -134,6 +158,7 @@ private slots:
         QTest::newRow("spaces about it") << u"  猫  "_s << QString() << u"猫.html"_s;
         QTest::newRow("no title") << QString() << u"so.mhtml"_s << u"so.html"_s;
         QTest::newRow("hidden-file title") << u".profile"_s << u"so.mhtml"_s << u"so.html"_s;
+        QTest::newRow("right-to-left override") << u"发票\u202Efdp.exe"_s << QString() << u"发票_fdp.exe.html"_s;
         QTest::newRow("nothing at all") << QString() << QString() << u"page.html"_s;
     }
 
@@ -143,6 +168,54 @@ private slots:
         QFETCH(QString, fallback);
         QFETCH(QString, name);
         QCOMPARE(tarnivo::pageFileName(title, fallback), name);
+    }
+
+    // A download's name as a server or page gives it: it names no folder, no hidden file, shows
+    // what it is, and fits the file system, its type kept.
+    void downloadNameMadeSafe_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << u"report.pdf"_s << u"report.pdf"_s;
+        QTest::newRow("Chinese") << u"季度报表 第一季.xlsx"_s << u"季度报表 第一季.xlsx"_s;
+        QTest::newRow("up a folder, hidden") << u"../.bash_profile"_s << u"bash_profile"_s;
+        QTest::newRow("up two folders, hidden") << u"../../.bashrc"_s << u"bashrc"_s;
+        QTest::newRow("hidden") << u".profile"_s << u"profile"_s;
+        QTest::newRow("absolute") << u"/etc/cron.d/job"_s << u"job"_s;
+        QTest::newRow("backslashes") << u"..\\..\\start.bat"_s << u"start.bat"_s;
+        QTest::newRow("dots and spaces first") << u" . .. .login"_s << u"login"_s;
+        QTest::newRow("only dots") << u"..."_s << u"download"_s;
+        QTest::newRow("a folder's end") << u"files/"_s << u"download"_s;
+        QTest::newRow("nothing") << QString() << u"download"_s;
+        QTest::newRow("right-to-left override") << u"invoice\u202Efdp.sh"_s << u"invoice_fdp.sh"_s;
+        QTest::newRow("embedding and isolates")
+            << u"a\u202Bb\u2067c\u2069d\u2066e\u2068f.txt"_s << u"a_b_c_d_e_f.txt"_s;
+        QTest::newRow("direction marks") << u"a\u200Fb\u200Ec\u061Cd.txt"_s << u"a_b_c_d.txt"_s;
+        QTest::newRow("control characters") << u"a\u0001b\tc\nd\u001B[31m.txt"_s << u"a_b_c_d_[31m.txt"_s;
+        QTest::newRow("delete and C1 controls") << u"a\u007Fb\u0085c\u009Bd.txt"_s << u"a_b_c_d.txt"_s;
+        QTest::newRow("nul") << QStringView(u"a\0b.txt", 7).toString() << u"a_b.txt"_s;
+        QTest::newRow("what a name cannot hold") << u"a:b*c?d\"e<f>g|h.txt"_s << u"a_b_c_d_e_f_g_h.txt"_s;
+        QTest::newRow("spaces about it") << u"  report.pdf  "_s << u"report.pdf"_s;
+        // The web engine writes a download under its name with ".download" added: 246 bytes are left.
+        QTest::newRow("246 bytes") << QString(242, u'x') + u".pdf"_s << QString(242, u'x') + u".pdf"_s;
+        QTest::newRow("300 letters") << QString(296, u'x') + u".pdf"_s << QString(242, u'x') + u".pdf"_s;
+        QTest::newRow("100 Chinese characters") << QString(100, u'页') + u".pdf"_s << QString(80, u'页') + u".pdf"_s;
+        QTest::newRow("emoji at the cut")
+            << u"a"_s + u"😀"_s.repeated(70) + u".txt"_s << u"a"_s + u"😀"_s.repeated(60) + u".txt"_s;
+        QTest::newRow("marks on letters")
+            << u"e\u0301"_s.repeated(100) + u".txt"_s << u"e\u0301"_s.repeated(80) + u".txt"_s;
+        QTest::newRow("long tail after a dot") << u"a."_s + QString(300, u'b') << u"a."_s + QString(244, u'b');
+        QTest::newRow("space at the cut") << QString(240, u'x') + u"  yy.pdf"_s << QString(240, u'x') + u".pdf"_s;
+    }
+
+    void downloadNameMadeSafe()
+    {
+        QFETCH(QString, offered);
+        QFETCH(QString, name);
+        const QString made = tarnivo::downloadFileName(offered);
+        QCOMPARE(made, name);
+        QVERIFY(QFile::encodeName(made).size() <= 246);
+        QCOMPARE(tarnivo::saveProblem(QDir(m_root.path()).filePath(made), tarnivo::SavedAs::Download), QString());
     }
 
     // A save the engine calls complete is judged by the file it left, never by the free space.

@@ -134,7 +134,10 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
             request.openIn(m_blankWindow);
         }
     });
-    connect(this, &QWebEnginePage::urlChanged, this, [this] { m_followedLink = false; });
+    connect(this, &QWebEnginePage::urlChanged, this, [this] {
+        m_followedLink = false;
+        m_saveAsked.clear();
+    });
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &requestUrl, QAuthenticator *authenticator) {
                 // Once cancelled, a page's further requests to that server are not asked about.
@@ -183,9 +186,20 @@ bool BrowserPage::takeUserAction()
     return fresh;
 }
 
-bool BrowserPage::takeUserDownload()
+bool BrowserPage::takeUserDownload(const QUrl &url)
 {
+    if (!m_saveAsked.isEmpty() && url == m_saveAsked) {
+        m_saveAsked.clear();
+        return true;
+    }
     return std::exchange(m_followedLink, false) || takeUserAction();
+}
+
+void BrowserPage::triggerAction(WebAction action, bool checked)
+{
+    if (action == SavePage)
+        m_saveAsked = url();
+    QWebEnginePage::triggerAction(action, checked);
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -196,6 +210,10 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             m_userAction.invalidate();
             m_followedLink = false;
             m_refusedHosts.clear();
+        } else if (type == NavigationTypeRedirect) {
+            // A server's redirect goes on with the navigation it answers: a link the user clicked
+            // is still the user's, and the program's own address still the program's.
+            m_followedLink = m_followedLink && isWebAddress(url);
         } else {
             m_followedLink = isWebAddress(url)
                 && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) && takeUserAction();

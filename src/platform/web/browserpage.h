@@ -27,9 +27,15 @@ public:
     void noteUserAction();
     // Whether the user acted in the view just now; a page's use of that action uses it up.
     bool takeUserAction();
-    // Whether a download may start: the user's own action, or a link the user followed that
-    // turned into a download. The program's own navigation never counts.
-    bool takeUserDownload();
+    // Whether a download of `url` may start: the user's own action, a link the user followed
+    // that turned into a download (through a server's redirects too), or the page's own save.
+    // The program's own navigation never counts.
+    bool takeUserDownload(const QUrl &url);
+    // Saving the page is the user's own request. What the engine cannot save as a document (a
+    // picture shown by itself) it downloads from the page's address instead.
+    void triggerAction(WebAction action, bool checked = false) override;
+    // The page's own save came as a save of the page: it is no longer waited for as a download.
+    void noteSaveStarted() { m_saveAsked.clear(); }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -47,6 +53,7 @@ private:
 
     QElapsedTimer m_userAction;             // since the user's last action in the view; invalid once used
     bool m_followedLink = false;            // the main frame is loading a link the user clicked
+    QUrl m_saveAsked;                       // the address the user asked to save, until it starts
     QPointer<QWebEnginePage> m_blankWindow; // the one new window still waiting for its address
     quint64 m_credentialsGiven = 0;         // the proxy answer last given to this page
     QSet<QString> m_refusedHosts;           // servers the user would not answer, until the next address

@@ -56,22 +56,30 @@ QString saveStartFolder()
                            QDir::currentPath());
 }
 
-QString pageFileName(const QString &title, const QString &fallback)
+namespace {
+
+// What a file name cannot hold becomes "_": the separators and what Windows refuses, control
+// characters, and the marks that turn or isolate the direction of text, with which a name shows
+// as another (U+202E makes "invoice\u202Efdp.sh" read "invoicehs.pdf").
+QString withoutUnsafeCharacters(QString name)
 {
-    const auto usable = [](QString name) {
-        name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
-        name = name.trimmed();
-        return name.startsWith(QLatin1Char('.')) ? QString() : name;
-    };
-    QString name = usable(title);
-    if (name.isEmpty())
-        name = usable(QFileInfo(fallback).completeBaseName());
-    if (name.isEmpty())
-        name = QStringLiteral("page");
-    // A Chinese character takes three bytes of a name: the cut counts bytes, and falls between two
-    // characters as a reader sees them, never inside one.
-    const QString suffix = QStringLiteral(".html");
-    const qsizetype room = NAME_MAX - QFile::encodeName(suffix).size();
+    static const QRegularExpression unsafe(
+        QStringLiteral(R"([\\/:*?"<>|\x{0000}-\x{001f}\x{007f}-\x{009f}\x{061c}\x{200e}\x{200f}\x{202a}-\x{202e})"
+                       R"(\x{2066}-\x{2069}])"));
+    return name.replace(unsafe, QStringLiteral("_"));
+}
+
+// The most bytes of a name that a save can be written under.
+qsizetype longestName(SavedAs kind)
+{
+    return kind == SavedAs::Page ? NAME_MAX : NAME_MAX - QFile::encodeName(QStringLiteral(".download")).size();
+}
+
+// As much of `name` as takes at most `room` bytes in the file system's encoding. A Chinese
+// character takes three bytes of a name: the cut counts bytes, and falls between two characters as
+// a reader sees them, never inside one.
+QString cutToFit(const QString &name, qsizetype room)
+{
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
     qsizetype fits = 0;
     qsizetype bytes = 0;
@@ -81,17 +89,54 @@ QString pageFileName(const QString &title, const QString &fallback)
             break;
         fits = end;
     }
-    const QString cut = name.left(fits).trimmed();
+    return name.left(fits);
+}
+
+} // namespace
+
+QString pageFileName(const QString &title, const QString &fallback)
+{
+    const auto usable = [](const QString &name) {
+        const QString made = withoutUnsafeCharacters(name).trimmed();
+        return made.startsWith(QLatin1Char('.')) ? QString() : made;
+    };
+    QString name = usable(title);
+    if (name.isEmpty())
+        name = usable(QFileInfo(fallback).completeBaseName());
+    if (name.isEmpty())
+        name = QStringLiteral("page");
+    const QString suffix = QStringLiteral(".html");
+    const QString cut = cutToFit(name, NAME_MAX - QFile::encodeName(suffix).size()).trimmed();
     return (cut.isEmpty() ? QStringLiteral("page") : cut) + suffix;
 }
 
-QString saveProblem(const QString &path)
+QString downloadFileName(const QString &offered)
+{
+    // A file type's suffix is short; a longer end after the last dot is part of the name.
+    constexpr qsizetype kLongestSuffixBytes = 16;
+    static const QRegularExpression folders(QStringLiteral(R"(^.*[\\/])"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression leadingDots(QStringLiteral(R"(^[\s.]+)"));
+    QString name = withoutUnsafeCharacters(QString(offered).remove(folders)).remove(leadingDots).trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("download");
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString suffix = dot > 0 ? name.mid(dot) : QString();
+    if (QFile::encodeName(suffix).size() > kLongestSuffixBytes)
+        suffix.clear();
+    const qsizetype room = longestName(SavedAs::Download);
+    if (QFile::encodeName(name).size() <= room)
+        return name;
+    return cutToFit(name.chopped(suffix.size()), room - QFile::encodeName(suffix).size()).trimmed() + suffix;
+}
+
+QString saveProblem(const QString &path, SavedAs kind)
 {
     const QFileInfo target(path);
     const QString name = target.fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
         return QStringLiteral("文件名无效");
-    if (QFile::encodeName(name).size() > NAME_MAX)
+    if (QFile::encodeName(name).size() > longestName(kind))
         return QStringLiteral("文件名太长");
     const QFileInfo folder(target.absolutePath());
     if (!folder.exists())

@@ -31,13 +31,23 @@ QString standardDownloadFolder();
 QString saveStartFolder(const QString &downloads, const QString &home, const QString &current);
 QString saveStartFolder();
 
-// The name a saved page is suggested under: its title, what a file name cannot hold made "_", cut
-// between two characters where the name would pass what the file system takes, ".html" included;
-// `fallback` (the engine's name) without a usable title.
+// The name a saved page is suggested under: its title, what a file name cannot hold made "_"
+// (control characters and the marks that turn the direction of text among it), cut between two
+// characters where the name would pass what the file system takes, ".html" included; `fallback`
+// (the engine's name) without a usable title.
 QString pageFileName(const QString &title, const QString &fallback);
 
+// What is saved: a page, written under its own name, or a download, which the web engine writes
+// under its name with ".download" added until it is complete; that name too must fit.
+enum class SavedAs { Page, Download };
+
+// The name a download is suggested under, from the one its server or page offers: made safe as a
+// page's, with no folder before it and no dot first (nothing hidden, nothing a shell runs at
+// login), and cut to fit with its type's suffix kept; "download" when nothing is left.
+QString downloadFileName(const QString &offered);
+
 // Why a file cannot be written at `path` (in Chinese), or empty when nothing stands in the way.
-QString saveProblem(const QString &path);
+QString saveProblem(const QString &path, SavedAs kind = SavedAs::Page);
 
 // Why the file a save the web engine calls complete is not the saved file (in Chinese), or empty
 // when it is: missing, fewer bytes than the engine wrote (`bytesWritten`), or, for a page (-1:

@@ -54,14 +54,17 @@ QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholeP
 }
 
 // A download goes ahead only from the user's own click or key in a page, or from the program's
-// own save; a page's download on its own, or an address of the program's answered as an
-// attachment, is dropped without a word.
+// own save (of a page, or of a picture the engine downloads in its place); a page's download on
+// its own, or an address of the program's answered as an attachment, is dropped without a word.
 bool startedByUser(QWebEngineDownloadRequest *download)
 {
-    if (download->isSavePageDownload())
-        return true;
     auto *page = qobject_cast<BrowserPage *>(download->page());
-    return page && page->takeUserDownload();
+    if (download->isSavePageDownload()) {
+        if (page)
+            page->noteSaveStarted();
+        return true;
+    }
+    return page && page->takeUserDownload(download->url());
 }
 
 } // namespace
@@ -107,12 +110,13 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     if (wholePage && m_downloadFolderMissing && QFileInfo(downloads).isDir() && QDir(downloads).isEmpty())
         QDir().rmdir(downloads);
     m_downloadFolderMissing = !QFileInfo(downloads).isDir();
-    QString name = download->downloadFileName();
-    if (wholePage) {
-        name = pageFileName(download->page() ? download->page()->title() : QString(), download->downloadFileName());
+    // The name the server or page offers is theirs: it is suggested only made safe.
+    const QString name = wholePage
+        ? pageFileName(download->page() ? download->page()->title() : QString(), download->downloadFileName())
+        : downloadFileName(download->downloadFileName());
+    if (wholePage)
         download->setSavePageFormat(QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-    }
-    const QString suggested = QDir(saveStartFolder()).filePath(QFileInfo(name).fileName());
+    const QString suggested = QDir(saveStartFolder()).filePath(name);
 
     QPointer<QWidget> parent;
     if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
@@ -125,7 +129,7 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
         return;
     }
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    if (const QString problem = saveProblem(path); !problem.isEmpty()) {
+    if (const QString problem = saveProblem(path, wholePage ? SavedAs::Page : SavedAs::Download); !problem.isEmpty()) {
         download->cancel();
         showSaveFailure(parent, path, problem);
         return;

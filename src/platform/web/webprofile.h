@@ -2,8 +2,8 @@
 // The one web profile that every browser view shares. It is off the record: nothing of a
 // session (cookies, cache, history) is written to disk. It also asks where to save a page or a
 // download, and writes nothing unless the user chose a place. A download goes ahead only from
-// the user's own click or key in a page; one that a page starts on its own, or that an address
-// of the program's turns into, is dropped. Scripts open no window on their own.
+// the user's own click or key in a page, or from the user's save of what a view shows; one that a
+// page starts on its own, or that an address of the program's turns into, is dropped. Scripts open no window on their own.
 
 #include <QByteArray>
 #include <QObject>
