@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -53,6 +54,16 @@ QString askWithDialog(QWidget *parent, const QString &suggestedPath, bool wholeP
     return dialog.selectedFiles().constFirst();
 }
 
+// Whether the engine offers to save a page with its files: it names a page's save by the type of
+// the web archive it would make. Qt WebEngine 6.8 offers so for a picture a tab shows too, typed
+// as the picture, and then writes nothing; Qt WebEngine 6.4 downloads the picture instead.
+bool isPageSave(const QWebEngineDownloadRequest *download)
+{
+    static const QStringList archiveTypes{QStringLiteral("application/x-mimearchive"),
+                                          QStringLiteral("multipart/related")};
+    return download->mimeType().isEmpty() || archiveTypes.contains(download->mimeType());
+}
+
 // A download goes ahead only from the user's own click or key in a page, or from the program's
 // own save (of a page, or of a picture the engine downloads in its place); a page's download on
 // its own, or an address of the program's answered as an attachment, is dropped without a word.
@@ -60,7 +71,7 @@ bool startedByUser(QWebEngineDownloadRequest *download)
 {
     auto *page = qobject_cast<BrowserPage *>(download->page());
     if (download->isSavePageDownload()) {
-        if (page)
+        if (page && isPageSave(download))
             page->noteSaveStarted();
         return true;
     }
@@ -101,6 +112,15 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
     if (!startedByUser(download)) {
         download->cancel();
+        return;
+    }
+    if (download->isSavePageDownload() && !isPageSave(download)) {
+        // What the tab shows is no page: it is downloaded as it came, as the user's own save.
+        const QUrl address = download->url();
+        QWebEnginePage *page = download->page();
+        download->cancel();
+        if (page)
+            page->download(address);
         return;
     }
     const bool wholePage = download->isSavePageDownload();
