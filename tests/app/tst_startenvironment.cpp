@@ -58,7 +58,7 @@ public:
         : m_application(application), m_opener(opener), m_user(std::move(user))
     { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));

@@ -26,7 +26,7 @@ const QStringList kOwnVariables
 class ProcessEnvironmentTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kUserFlags);

@@ -12,7 +12,7 @@ class RecordingRuntimeTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void everyCallIsOneLineInOrder();
     void heldValues();
     void queuedTextsComeFirst();

@@ -24,7 +24,7 @@ TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new QTabBar(
         button->setFocusPolicy(Qt::NoFocus);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         showCurrentPage();
-        emit currentChanged(index);
+        Q_EMIT currentChanged(index);
     });
 }
 

@@ -158,7 +158,7 @@ void FormWindow::showEvent(QShowEvent *event)
 void FormWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    emit closed();
+    Q_EMIT closed();
 }
 
 FormUnit *FormWindow::unit(std::string_view name)

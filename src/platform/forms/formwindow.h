@@ -52,7 +52,7 @@ public:
     // pair of tables (a debug build stops at such a binding).
     const std::vector<std::string> &unboundEvents() const { return m_unboundEvents; }
 
-signals:
+Q_SIGNALS:
     void closed();
 
 protected:
