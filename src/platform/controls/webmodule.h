@@ -42,8 +42,8 @@ struct WebModule {
     QObject *(*makeProfile)(QWebEngineProfile **profile, const QString &userHome);
 };
 
-// The library, loaded on the first call. nullptr when it cannot be loaded (one line on stderr
-// says why): the views then stay empty.
+// The library, loaded on the first call. nullptr when it cannot be loaded (a warning in the
+// logging category tarnivo.webviews says why): the views then stay empty.
 const WebModule *webModule();
 
 } // namespace tarnivo
