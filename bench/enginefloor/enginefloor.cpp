@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     }
     stack.show();
     for (QWebEngineView *view : views)
-        view->page()->toPlainText([](const QString &) {});
+        view->page()->toPlainText([](const QString &) { /* the text itself is not needed */ });
 
     // Sets every view's address in one pass, as 全搜 does, and says when.
     const auto setAll = [&views](const QStringList &given) {

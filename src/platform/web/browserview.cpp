@@ -146,7 +146,7 @@ void BrowserView::prepare()
     ensurePage();
     // Qt sets up a page's web contents, and starts its renderer, on the first thing asked of the
     // page; asking for the empty document's text loads nothing and runs no script.
-    page()->toPlainText([](const QString &) {});
+    page()->toPlainText([](const QString &) { /* the text itself is not needed */ });
 }
 
 void BrowserView::setAddress(const Text &address)
