@@ -14,6 +14,9 @@ namespace {
 
 constexpr char kHelpTitle[] = "帮助内容";
 
+// The About window's creation is bound like the main window's, but there is nothing to do: all its
+// controls stand as the definition builds them, and none takes a text at run time (the main
+// window's handler sets the help text and registers the anchors; this window has neither).
 void onAboutWindowCreated(RuntimeServices &) { }
 
 void closeAboutWindow(RuntimeServices &runtime)

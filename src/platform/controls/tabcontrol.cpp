@@ -110,8 +110,8 @@ void TabControl::showCurrentPage()
             if (!focusTaker && takesFocus(entry.control))
                 focusTaker = entry.control;
         }
-    // The focus in a page that goes goes to the page that comes, not wherever Qt's focus chain
-    // leads from the hidden control.
+    // Where the focus was on the page being hidden, it moves to the first control of the page
+    // being shown that takes it, not to wherever Qt's focus chain leads from the hidden control.
     if (focusOnHiddenPage && focusTaker)
         focusTaker->setFocus(Qt::OtherFocusReason);
     for (const PageControl &entry : m_controls)

@@ -135,7 +135,8 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
     // Popups (an open menu, a context menu) are windows of their own and keep their keys.
     if (!target || target->window() != &m_window)
         return false;
-    // A window held still by a modal one takes no keys, these neither.
+    // While a modal dialog is open over this window, the window takes no keys, so none of its own
+    // keys below (Alt, F10, Ctrl+Tab, Enter, Escape) are handled here either.
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &m_window)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

@@ -105,7 +105,8 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     }
     const bool wholePage = download->isSavePageDownload();
     // Before it asks to save a page, the web engine makes the standard download folder when there
-    // is none (whatever the profile's folder is). Made just now and still empty, it goes again.
+    // is none (whatever the profile's folder is). Where the folder was missing before this request
+    // and is still empty, the engine has just made it: it is removed again.
     const QString downloads = standardDownloadFolder();
     if (wholePage && m_downloadFolderMissing && QFileInfo(downloads).isDir() && QDir(downloads).isEmpty())
         QDir().rmdir(downloads);
