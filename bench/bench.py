@@ -6,8 +6,8 @@ which installs and builds what this needs; Python's standard library only.
 
 Every host is mapped to a local server on 127.0.0.1 (server.py) that answers the eleven
 addresses 全搜 loads with the fixture pages of bench/pages/ and logs when each request arrives
-(Firefox has it as its proxy); runners.py starts and measures the programs (measure.py),
-report.py prints the figures.
+(Firefox has it as its proxy); runners/ starts and measures the programs, a module for each
+(with measure.py), report.py prints the figures.
 """
 
 import argparse
@@ -23,9 +23,14 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from measure import cpu_ticks  # noqa: E402
 from report import report  # noqa: E402
-from runners import (SEARCHES, Chromium, Firefox, anchor_pass, log, on_accessibility_bus,  # noqa: E402
-                     run_browser_pages, run_browser_startup, run_engine_floor, run_engine_searches, run_program,
-                     run_searches, start_accessibility_bus, start_xvfb, stop_processes)
+from runners.browsers import run_browser_pages, run_browser_startup  # noqa: E402
+from runners.chromium import Chromium  # noqa: E402
+from runners.common import SEARCHES, log  # noqa: E402
+from runners.firefox import Firefox  # noqa: E402
+from runners.layout import anchor_pass  # noqa: E402
+from runners.session import on_accessibility_bus, start_accessibility_bus, start_xvfb, stop_processes  # noqa: E402
+from runners.tarnivo import run_program, run_searches  # noqa: E402
+from runners.webengine import run_engine_floor, run_engine_searches  # noqa: E402
 from server import Handler, Server  # noqa: E402
 from sites import PAGES  # noqa: E402
 
