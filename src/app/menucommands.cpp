@@ -37,7 +37,7 @@ void saveCurrentPage(RuntimeServices &runtime)
     // view saves. Every tab has a view, the maker's home page on tab 9 included.
     for (int tab = 0; tab < ui::kTabCount; ++tab) {
         if (runtime.intProperty(ui::kTabControl, Property::CurrentTab) == tab)
-            runtime.viewCommand(ui::kTabViews[static_cast<std::size_t>(tab)], kSavePageCommand);
+            runtime.viewCommand(ui::kTabViews[static_cast<std::size_t>(tab)], ViewCommand::SavePage);
     }
 }
 

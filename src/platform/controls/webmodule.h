@@ -4,6 +4,7 @@
 // program loads once its window has painted, or earlier where a view is needed first: the window
 // does not wait for the dynamic loader to take in the engine and the libraries it pulls in.
 
+#include "runtime/runtimeservices.h"
 #include "runtime/text.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     virtual void setAddress(const Text &address) = 0;
     // The address of the page the view shows, encoded; empty without one.
     virtual Text address() const = 0;
-    virtual void runCommand(int code) = 0;
+    virtual void runCommand(ViewCommand command) = 0;
     virtual void prepare() = 0;
 };
 

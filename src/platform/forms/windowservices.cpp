@@ -133,10 +133,10 @@ void WindowServices::setStatusPartText(std::string_view name, int part, const Te
         bar->setPartText(part, fromText(text));
 }
 
-void WindowServices::viewCommand(std::string_view name, int code)
+void WindowServices::viewCommand(std::string_view name, ViewCommand command)
 {
     if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
-        view->runCommand(code);
+        view->runCommand(command);
 }
 
 void WindowServices::shellOpen(const Text &target)

@@ -233,9 +233,9 @@ void BrowserView::closeEvent(QCloseEvent *event)
         QWidget::closeEvent(event);
 }
 
-void BrowserView::runCommand(int code)
+void BrowserView::runCommand(ViewCommand command)
 {
-    if (code == kSavePageCommand && m_hasPage && !url().isEmpty())
+    if (command == ViewCommand::SavePage && m_hasPage && !url().isEmpty())
         triggerPageAction(QWebEnginePage::SavePage);
 }
 
