@@ -69,19 +69,20 @@ def firefox_table(program, firefox_start, firefox_pages, firefox_version):
     return table
 
 
-def floor_table(program, floor):
+def webengine_table(program, webengine):
     table = Table("Tarnivo beside Qt WebEngine alone holding the same eleven pages in eleven views", "engine")
-    ours, theirs = median(program, "distinct_kib"), median(floor, "distinct_kib")
+    ours, theirs = median(program, "distinct_kib"), median(webengine, "distinct_kib")
     table.row("memory, 11 pages loaded: counted once, MiB", mib(ours), mib(theirs),
               "" if theirs is None else f"<= 1.05 x  {verdict(ours <= 1.05 * theirs)}")
     table.row("  the program's own cost (the difference), MiB", None if theirs is None else mib(ours - theirs), None)
-    table.row("  PSS, MiB", mib(median(program, "pss_kib")), mib(median(floor, "pss_kib")))
-    table.row("  processes", median(program, "processes"), median(floor, "processes"))
+    table.row("  PSS, MiB", mib(median(program, "pss_kib")), mib(median(webengine, "pss_kib")))
+    table.row("  processes", median(program, "processes"), median(webengine, "processes"))
     for kind in ("browser", "renderer", "zygote", "utility", "GPU"):
-        if median(program, "kinds", kind, "processes") is None and median(floor, "kinds", kind, "processes") is None:
+        if (median(program, "kinds", kind, "processes") is None
+                and median(webengine, "kinds", kind, "processes") is None):
             continue
         table.row(f"    {kind}: counted once, MiB", mib(median(program, "kinds", kind, "distinct_kib")),
-                  mib(median(floor, "kinds", kind, "distinct_kib")))
+                  mib(median(webengine, "kinds", kind, "distinct_kib")))
     return table
 
 
@@ -113,8 +114,8 @@ def searches_table(searches):
                   clicks[0])
 
     growth(searches, "Tarnivo")
-    if searches.get("engine"):
-        growth(searches["engine"], "Qt WebEngine alone")
+    if searches.get("webengine"):
+        growth(searches["webengine"], "Qt WebEngine alone")
     return table
 
 
@@ -143,13 +144,13 @@ def ordinal(n):
     return f"{n}{suffix}"
 
 
-def main_table(args, version, program, chromium_start, chromium_pages, passes, floor, floor_one, stolen):
+def main_table(args, version, program, chromium_start, chromium_pages, passes, webengine, webengine_one, stolen):
     """The main table, Tarnivo beside Chromium: start-up, memory, click-to-wire, idle CPU."""
     title = [f"Tarnivo ({args.program}) beside {version or 'Chromium'}, on Xvfb 1280x1024x24",
              f"medians of {len(program)} runs each (Chromium with the eleven pages: {len(chromium_pages)} runs)"]
     if stolen is not None:
-        title.append(f"of the machine's busy CPU time while the benchmark ran, the hypervisor took {stolen * 100:.0f} % "
-                     "(steal, /proc/stat): every duration measured grows with it")
+        title.append("of the machine's busy CPU time while the benchmark ran, the hypervisor took "
+                     f"{stolen * 100:.0f} % (steal, /proc/stat): every duration measured grows with it")
     if args.program_flags:
         title.append(f"extra Chromium flags for Tarnivo: {args.program_flags}")
     if args.program_env:
@@ -157,7 +158,7 @@ def main_table(args, version, program, chromium_start, chromium_pages, passes, f
     table = Table("\n".join(title), "Chromium")
     start_up_rows(table, program, chromium_start)
     memory_rows(table, program, chromium_pages)
-    click_to_wire_rows(table, program, chromium_pages, floor, floor_one)
+    click_to_wire_rows(table, program, chromium_pages, webengine, webengine_one)
     idle_rows(table, program, chromium_pages, passes)
     return table
 
@@ -197,8 +198,8 @@ def memory_rows(table, program, chromium_pages):
     table.row("  before the click: processes", median(program, "before_click_processes"), None)
 
 
-def click_to_wire_rows(table, program, chromium_pages, floor, floor_one):
-    """The main table's rows of the way from the click to the wire, the engine alone's beside it."""
+def click_to_wire_rows(table, program, chromium_pages, webengine, webengine_one):
+    """The main table's rows of the way from the click to the wire, Qt WebEngine alone's beside it."""
     wire = median(program, "click_to_wire")
     table.row("click-to-wire: 按钮1 -> 11th page request, ms", wire, None, f"<= 30 ms   {verdict(wire <= 30)}")
     table.row("  the same, as the server parsed it, ms", median(program, "click_to_parsed"), None)
@@ -208,13 +209,13 @@ def click_to_wire_rows(table, program, chromium_pages, floor, floor_one):
     for name, _, _, _ in PAGES:
         table.row(f"  按钮1 -> {name}, ms", median(program, "click_to_page", name), None)
     table.row("  按钮1 once more, the views set up -> 11th request, ms", median(program, "again_to_wire"), None)
-    table.row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(floor, "set_to_wire"),
+    table.row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(webengine, "set_to_wire"),
               None)
-    table.row("    of it on a CPU: the main thread, ms", median(floor, "set_cpu", "main"), None)
-    table.row("    of it on a CPU: the network thread, ms", median(floor, "set_cpu", "NetworkService"), None)
-    table.row("  Qt WebEngine alone, the first address alone -> its request, ms", median(floor_one, "set_to_wire"),
+    table.row("    of it on a CPU: the main thread, ms", median(webengine, "set_cpu", "main"), None)
+    table.row("    of it on a CPU: the network thread, ms", median(webengine, "set_cpu", "NetworkService"), None)
+    table.row("  Qt WebEngine alone, the first address alone -> its request, ms", median(webengine_one, "set_to_wire"),
               None)
-    table.row("    of it on a CPU: the main thread, ms", median(floor_one, "set_cpu", "main"), None)
+    table.row("    of it on a CPU: the main thread, ms", median(webengine_one, "set_cpu", "main"), None)
     table.row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
     table.row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
 
@@ -255,18 +256,18 @@ def print_largest_mappings(program):
         print()
 
 
-def print_runs(program, chromium_start, chromium_pages, floor, floor_one, firefox, searches, with_reader):
+def print_runs(program, chromium_start, chromium_pages, webengine, webengine_one, firefox, searches, with_reader):
     """Every run's figures, program by program."""
     print("Tarnivo runs:  window %s ms; click-to-wire %s ms; counted once %s MiB; PSS %s MiB"
           % (", ".join(f"{r['mapped']:.0f}" for r in program), ", ".join(f"{r['click_to_wire']:.1f}" for r in program),
              ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in program),
              ", ".join(f"{r['pss_kib'] / 1024:.0f}" for r in program)))
-    if floor:
+    if webengine:
         print("Qt WebEngine alone runs: 11th request %s ms after the first address was set"
-              % ", ".join(f"{r['set_to_wire']:.1f}" for r in floor))
-    if floor_one:
+              % ", ".join(f"{r['set_to_wire']:.1f}" for r in webengine))
+    if webengine_one:
         print("Qt WebEngine alone, one address: its request %s ms after it was set"
-              % ", ".join(f"{r['set_to_wire']:.1f}" for r in floor_one))
+              % ", ".join(f"{r['set_to_wire']:.1f}" for r in webengine_one))
     if chromium_start:
         print("Chromium runs: window %s ms; counted once %s MiB; PSS %s MiB"
               % (", ".join(f"{r['mapped']:.0f}" for r in chromium_start),
@@ -280,15 +281,15 @@ def print_runs(program, chromium_start, chromium_pages, floor, floor_one, firefo
         print("Firefox's processes by kind (last run): " + ", ".join(
             f"{kind} {k['processes']} ({k['distinct_kib'] / 1024:.0f} MiB counted once)"
             for kind, k in sorted(firefox[2][-1]["kinds"].items(), key=lambda e: -e[1]["distinct_kib"])))
-    if floor and median(floor, "distinct_kib") is not None:
+    if webengine and median(webengine, "distinct_kib") is not None:
         print("Qt WebEngine alone runs, the eleven pages loaded: counted once %s MiB"
-              % ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in floor))
+              % ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in webengine))
     if searches:
         print(f"Tarnivo's {len(searches['to_wire'])} searches, click-to-wire each, ms: "
               + ", ".join(f"{ms:.0f}" for ms in searches["to_wire"]))
-        if searches.get("engine"):
+        if searches.get("webengine"):
             print(f"Qt WebEngine alone, the same searches, addresses set -> 11th request each, ms: "
-                  + ", ".join(f"{ms:.0f}" for ms in searches["engine"]["to_wire"]))
+                  + ", ".join(f"{ms:.0f}" for ms in searches["webengine"]["to_wire"]))
     if with_reader:
         print("Tarnivo with an assistive technology runs: click-to-wire %s ms; counted once %s MiB; on the "
               "accessibility bus in %d of %d" % (", ".join(f"{r['click_to_wire']:.1f}" for r in with_reader),
@@ -308,16 +309,16 @@ def print_notes(program, chromium_pages, firefox):
             print(f"requests from {who} that no fixture answers (404): {', '.join(unanswered)}")
 
 
-def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), floor_one=(), stolen=None,
+def report(args, version, program, chromium_start, chromium_pages, passes, webengine=(), webengine_one=(), stolen=None,
            firefox=None, searches=None, with_reader=None):
     """firefox: (version, start-up runs, page runs) or None; searches: run_searches' result or None;
     with_reader: the program's runs with an assistive technology active, or None."""
-    main = main_table(args, version, program, chromium_start, chromium_pages, passes, floor, floor_one, stolen)
+    main = main_table(args, version, program, chromium_start, chromium_pages, passes, webengine, webengine_one, stolen)
     tables = []
     if firefox:
         tables.append(firefox_table(program, firefox[1], firefox[2], firefox[0]))
-    if floor and median(floor, "distinct_kib") is not None:
-        tables.append(floor_table(program, floor))
+    if webengine and median(webengine, "distinct_kib") is not None:
+        tables.append(webengine_table(program, webengine))
     if searches:
         tables.append(searches_table(searches))
     if with_reader:
@@ -328,5 +329,5 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
     print()
     print_busiest_threads(program, chromium_pages)
     print_largest_mappings(program)
-    print_runs(program, chromium_start, chromium_pages, floor, floor_one, firefox, searches, with_reader)
+    print_runs(program, chromium_start, chromium_pages, webengine, webengine_one, firefox, searches, with_reader)
     print_notes(program, chromium_pages, firefox)

@@ -9,8 +9,8 @@
 
 // The library's entry point, by the name it exports. A program that links the library (a test)
 // has it from the start, and must not load the library a second time from another path: that
-// would make a second engine. In the program itself, which does not link it, the weak reference
-// stays null and the library is loaded from beside the program.
+// would make a second web engine. In the program itself, which does not link it, the weak
+// reference stays null and the library is loaded from beside the program.
 extern "C" const tarnivo::WebModule *tarnivo_web_module() __attribute__((weak));
 
 namespace tarnivo {
@@ -33,7 +33,7 @@ const WebModule *load()
     }
     QLibrary library(
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TARNIVO_WEB_MODULE_PATH)));
-    // Never unloaded: the engine's threads and its exit handlers live in it until the end.
+    // Never unloaded: the web engine's threads and its exit handlers live in it until the end.
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
     if (!library.load()) {
         // Where the file is not there at all, QLibrary names the last of the variants of its name

@@ -126,8 +126,8 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
         return;
     if (!ended)
         m_reloadedAfterLoss = true;
-    // The address the view was given last, once the engine is done telling of the lost process. A
-    // frozen page loads nothing: it wakes for the load, and sleeps again once that is done.
+    // The address the view was given last, once the web engine is done telling of the lost process.
+    // A frozen page loads nothing: it wakes for the load, and sleeps again once that is done.
     QTimer::singleShot(0, this, [this] {
         if (m_address.isEmpty())
             return;
