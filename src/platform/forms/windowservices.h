@@ -6,12 +6,12 @@
 
 namespace tarnivo {
 
-class FormWindow;
+class FormUnits;
 
 class WindowServices final : public RuntimeServices
 {
 public:
-    explicit WindowServices(FormWindow &window);
+    explicit WindowServices(FormUnits &form);
 
     int intProperty(std::string_view unit, Property property) override;
     Text textProperty(std::string_view unit, Property property) override;
@@ -26,7 +26,7 @@ public:
     void destroyWindow() override;
 
 private:
-    FormWindow &m_window;
+    FormUnits &m_form;
 };
 
 } // namespace tarnivo
