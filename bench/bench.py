@@ -6,8 +6,8 @@ which installs and builds what this needs; Python's standard library only.
 
 Every host is mapped to a local server on 127.0.0.1 (server.py) that answers the eleven
 addresses 全搜 loads with the fixture pages of bench/pages/ and logs when each request arrives
-(Firefox has it as its proxy); runners.py starts and measures the programs (measure.py),
-report.py prints the figures.
+(Firefox has it as its proxy); runners/ starts and measures the programs, a module for each
+(with measure.py), report.py prints the figures.
 """
 
 import argparse
@@ -23,9 +23,14 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from measure import cpu_ticks  # noqa: E402
 from report import report  # noqa: E402
-from runners import (SEARCHES, Chromium, Firefox, anchor_pass, log, on_accessibility_bus,  # noqa: E402
-                     run_browser_pages, run_browser_startup, run_engine_floor, run_engine_searches, run_program,
-                     run_searches, start_accessibility_bus, start_xvfb, stop_processes)
+from runners.browsers import run_browser_pages, run_browser_startup  # noqa: E402
+from runners.chromium import Chromium  # noqa: E402
+from runners.common import SEARCHES, log  # noqa: E402
+from runners.firefox import Firefox  # noqa: E402
+from runners.layout import anchor_pass  # noqa: E402
+from runners.session import on_accessibility_bus, start_accessibility_bus, start_xvfb, stop_processes  # noqa: E402
+from runners.tarnivo import run_program, run_searches  # noqa: E402
+from runners.webengine import run_webengine_alone, run_webengine_alone_searches  # noqa: E402
 from server import Handler, Server  # noqa: E402
 from sites import PAGES  # noqa: E402
 
@@ -35,7 +40,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--xwindow", required=True, help="tests/support's tarnivo_xwindow")
     parser.add_argument("--layout-benchmark", required=True)
-    parser.add_argument("--engine-floor", help="bench/enginefloor's tarnivo_enginefloor: Qt WebEngine alone, "
+    parser.add_argument("--webengine-alone", help="bench/webenginealone's tarnivo_webenginealone: Qt WebEngine alone, "
                         "given the eleven addresses, beside the program's click-to-wire")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--runs", type=int, default=5)
@@ -77,18 +82,18 @@ def main():
         if program[0]["targets"] != expected:
             log("warning: the program's addresses differ from bench/sites.py's:\n  %s\n  %s"
                 % (program[0]["targets"], expected))
-        floor = floor_one = []
-        if args.engine_floor:
+        webengine = webengine_one = []
+        if args.webengine_alone:
             log("Qt WebEngine alone: one warm-up run, then %d; the same with the first address alone" % args.runs)
-            floor = run_engine_floor(args, program_env, args.runs, logdir)
-            floor_one = run_engine_floor(args, program_env, args.runs, logdir, count=1)
+            webengine = run_webengine_alone(args, program_env, args.runs, logdir)
+            webengine_one = run_webengine_alone(args, program_env, args.runs, logdir, count=1)
         searches = with_reader = firefox = None
         if not args.no_searches:
             log(f"Tarnivo: {SEARCHES} searches in one run")
             searches = run_searches(args, program_env, logdir)
-            if args.engine_floor:
+            if args.webengine_alone:
                 log(f"Qt WebEngine alone: the same {SEARCHES} searches")
-                searches["engine"] = run_engine_searches(args, program_env, logdir)
+                searches["webengine"] = run_webengine_alone_searches(args, program_env, logdir)
         if args.screen_reader_runs:
             log("Tarnivo with an assistive technology active: one warm-up run, then %d" % args.screen_reader_runs)
             reader_env, reader_bus = start_accessibility_bus(program_env)
@@ -126,7 +131,7 @@ def main():
             log(f"the programs' output is in {logdir}")
 
     busy, stolen = (after - before for after, before in zip(cpu_ticks(), ticks))
-    report(args, version, program, chromium_start, chromium_pages, passes, floor, floor_one,
+    report(args, version, program, chromium_start, chromium_pages, passes, webengine, webengine_one,
            stolen / busy if busy else None, firefox, searches, with_reader)
 
 

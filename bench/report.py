@@ -69,19 +69,20 @@ def firefox_table(program, firefox_start, firefox_pages, firefox_version):
     return table
 
 
-def floor_table(program, floor):
+def webengine_table(program, webengine):
     table = Table("Tarnivo beside Qt WebEngine alone holding the same eleven pages in eleven views", "engine")
-    ours, theirs = median(program, "distinct_kib"), median(floor, "distinct_kib")
+    ours, theirs = median(program, "distinct_kib"), median(webengine, "distinct_kib")
     table.row("memory, 11 pages loaded: counted once, MiB", mib(ours), mib(theirs),
               "" if theirs is None else f"<= 1.05 x  {verdict(ours <= 1.05 * theirs)}")
     table.row("  the program's own cost (the difference), MiB", None if theirs is None else mib(ours - theirs), None)
-    table.row("  PSS, MiB", mib(median(program, "pss_kib")), mib(median(floor, "pss_kib")))
-    table.row("  processes", median(program, "processes"), median(floor, "processes"))
+    table.row("  PSS, MiB", mib(median(program, "pss_kib")), mib(median(webengine, "pss_kib")))
+    table.row("  processes", median(program, "processes"), median(webengine, "processes"))
     for kind in ("browser", "renderer", "zygote", "utility", "GPU"):
-        if median(program, "kinds", kind, "processes") is None and median(floor, "kinds", kind, "processes") is None:
+        if (median(program, "kinds", kind, "processes") is None
+                and median(webengine, "kinds", kind, "processes") is None):
             continue
         table.row(f"    {kind}: counted once, MiB", mib(median(program, "kinds", kind, "distinct_kib")),
-                  mib(median(floor, "kinds", kind, "distinct_kib")))
+                  mib(median(webengine, "kinds", kind, "distinct_kib")))
     return table
 
 
@@ -113,8 +114,8 @@ def searches_table(searches):
                   clicks[0])
 
     growth(searches, "Tarnivo")
-    if searches.get("engine"):
-        growth(searches["engine"], "Qt WebEngine alone")
+    if searches.get("webengine"):
+        growth(searches["webengine"], "Qt WebEngine alone")
     return table
 
 
@@ -143,123 +144,130 @@ def ordinal(n):
     return f"{n}{suffix}"
 
 
-def report(args, version, program, chromium_start, chromium_pages, passes, floor=(), floor_one=(), stolen=None,
-           firefox=None, searches=None, with_reader=None):
-    """firefox: (version, start-up runs, page runs) or None; searches: run_searches' result or None;
-    with_reader: the program's runs with an assistive technology active, or None."""
-    rows = []
+def main_table(args, version, program, chromium_start, chromium_pages, passes, webengine, webengine_one, stolen):
+    """The main table, Tarnivo beside Chromium: start-up, memory, click-to-wire, idle CPU."""
+    title = [f"Tarnivo ({args.program}) beside {version or 'Chromium'}, on Xvfb 1280x1024x24",
+             f"medians of {len(program)} runs each (Chromium with the eleven pages: {len(chromium_pages)} runs)"]
+    if stolen is not None:
+        title.append("of the machine's busy CPU time while the benchmark ran, the hypervisor took "
+                     f"{stolen * 100:.0f} % (steal, /proc/stat): every duration measured grows with it")
+    if args.program_flags:
+        title.append(f"extra Chromium flags for Tarnivo: {args.program_flags}")
+    if args.program_env:
+        title.append(f"extra environment for Tarnivo: {' '.join(args.program_env)}")
+    table = Table("\n".join(title), "Chromium")
+    start_up_rows(table, program, chromium_start)
+    memory_rows(table, program, chromium_pages)
+    click_to_wire_rows(table, program, chromium_pages, webengine, webengine_one)
+    idle_rows(table, program, chromium_pages, passes)
+    return table
 
-    def row(label, ours, theirs, goal=""):
-        share = "" if ours is None or not theirs else f"{ours / theirs:.2f}"
-        rows.append((label, fmt(ours), fmt(theirs), share, goal))
 
+def start_up_rows(table, program, chromium_start):
     mapped, c_mapped = median(program, "mapped"), median(chromium_start, "mapped")
+    table.row("start-up: window mapped, ms", mapped, c_mapped,
+              "" if c_mapped is None else f"<= 0.25 x  {verdict(mapped <= 0.25 * c_mapped)}")
+    table.row("start-up: mapped and idle, ms", median(program, "idle"), median(chromium_start, "idle"))
+
+
+def memory_rows(table, program, chromium_pages):
     pss, c_pss = mib(median(program, "pss_kib")), mib(median(chromium_pages, "pss_kib"))
     distinct, c_distinct = mib(median(program, "distinct_kib")), mib(median(chromium_pages, "distinct_kib"))
-    wire = median(program, "click_to_wire")
-    idle_cpu = program[-1].get("idle_cpu_ms")
-    c_idle_cpu = chromium_pages[-1].get("idle_cpu_ms") if chromium_pages else None
-    settled = program[-1].get("settled_idle_cpu_ms")
-    c_settled = chromium_pages[-1].get("settled_idle_cpu_ms") if chromium_pages else None
-
-    row("start-up: window mapped, ms", mapped, c_mapped,
-        "" if c_mapped is None else f"<= 0.25 x  {verdict(mapped <= 0.25 * c_mapped)}")
-    row("start-up: mapped and idle, ms", median(program, "idle"), median(chromium_start, "idle"))
-    row("memory, 11 pages loaded: counted once, MiB", distinct, c_distinct,
-        "" if c_distinct is None else f"<= 0.40 x  {verdict(distinct <= 0.4 * c_distinct)}")
-    row("  PSS, MiB", pss, c_pss)
-    row("  processes", median(program, "processes"), median(chromium_pages, "processes"))
+    table.row("memory, 11 pages loaded: counted once, MiB", distinct, c_distinct,
+              "" if c_distinct is None else f"<= 0.40 x  {verdict(distinct <= 0.4 * c_distinct)}")
+    table.row("  PSS, MiB", pss, c_pss)
+    table.row("  processes", median(program, "processes"), median(chromium_pages, "processes"))
     for kind in ("browser", "renderer", "zygote", "utility", "GPU"):
         def of(results, key):
             return median(results, "kinds", kind, key)
         ours_n, theirs_n = of(program, "processes"), of(chromium_pages, "processes")
         if ours_n is None and theirs_n is None:
             continue
-        row(f"    {kind}: processes", ours_n, theirs_n)
-        row(f"    {kind}: counted once, MiB", mib(of(program, "distinct_kib")), mib(of(chromium_pages, "distinct_kib")))
-        row(f"    {kind}: pages only one of them maps, median, MiB", mib(of(program, "own_kib")),
-            mib(of(chromium_pages, "own_kib")))
+        table.row(f"    {kind}: processes", ours_n, theirs_n)
+        table.row(f"    {kind}: counted once, MiB", mib(of(program, "distinct_kib")),
+                  mib(of(chromium_pages, "distinct_kib")))
+        table.row(f"    {kind}: pages only one of them maps, median, MiB", mib(of(program, "own_kib")),
+                  mib(of(chromium_pages, "own_kib")))
     for who, results in (("Tarnivo", program), ("Chromium", chromium_pages)):
         if results and results[-1].get("largest_file"):
             name, kib = results[-1]["largest_file"]
-            row(f"  {who}: {name[:28]}, counted once, MiB", mib(kib) if who == "Tarnivo" else None,
-                None if who == "Tarnivo" else mib(kib))
-    row("  before the click: PSS, MiB", mib(median(program, "before_click_kib")), None)
-    row("  before the click: counted once, MiB", mib(median(program, "before_click_distinct_kib")), None)
-    row("  before the click: processes", median(program, "before_click_processes"), None)
-    row("click-to-wire: 按钮1 -> 11th page request, ms", wire, None, f"<= 30 ms   {verdict(wire <= 30)}")
-    row("  the same, as the server parsed it, ms", median(program, "click_to_parsed"), None)
-    row("  of it on a CPU: the browser's main thread, ms", median(program, "click_cpu", "main"), None)
-    row("  of it on a CPU: the browser's network thread, ms", median(program, "click_cpu", "NetworkService"),
-        None)
-    for name, _, _, _ in PAGES:
-        row(f"  按钮1 -> {name}, ms", median(program, "click_to_page", name), None)
-    row("  按钮1 once more, the views set up -> 11th request, ms", median(program, "again_to_wire"), None)
-    row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(floor, "set_to_wire"), None)
-    row("    of it on a CPU: the main thread, ms", median(floor, "set_cpu", "main"), None)
-    row("    of it on a CPU: the network thread, ms", median(floor, "set_cpu", "NetworkService"), None)
-    row("  Qt WebEngine alone, the first address alone -> its request, ms", median(floor_one, "set_to_wire"), None)
-    row("    of it on a CPU: the main thread, ms", median(floor_one, "set_cpu", "main"), None)
-    row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
-    row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
-    row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms", settled,
-        c_settled, f"<= {IDLE_GOAL_MS:.0f} ms    {verdict(settled is not None and settled <= IDLE_GOAL_MS)}")
-    row("  of it, the main thread, ms", program[-1].get("settled_idle_main_ms"),
-        chromium_pages[-1].get("settled_idle_main_ms") if chromium_pages else None)
-    row(f"idle CPU over {IDLE_SPAN:.0f} s right after loading, whole tree, ms", idle_cpu, c_idle_cpu)
-    row("  of it, the main thread, ms", program[-1].get("idle_main_ms"),
-        chromium_pages[-1].get("idle_main_ms") if chromium_pages else None)
-    for name, micros in passes.items():
-        row(f"one anchor pass ({name}), µs", micros, None)
+            table.row(f"  {who}: {name[:28]}, counted once, MiB", mib(kib) if who == "Tarnivo" else None,
+                      None if who == "Tarnivo" else mib(kib))
+    table.row("  before the click: PSS, MiB", mib(median(program, "before_click_kib")), None)
+    table.row("  before the click: counted once, MiB", mib(median(program, "before_click_distinct_kib")), None)
+    table.row("  before the click: processes", median(program, "before_click_processes"), None)
 
-    tables = []
-    if firefox:
-        tables.append(firefox_table(program, firefox[1], firefox[2], firefox[0]))
-    if floor and median(floor, "distinct_kib") is not None:
-        tables.append(floor_table(program, floor))
-    if searches:
-        tables.append(searches_table(searches))
-    if with_reader:
-        tables.append(screen_reader_table(program, with_reader))
-    width = max(len(r[0]) for r in rows + [r for t in tables for r in t.rows]) + 1
-    print()
-    print(f"Tarnivo ({args.program}) beside {version or 'Chromium'}, on Xvfb 1280x1024x24")
-    print(f"medians of {len(program)} runs each (Chromium with the eleven pages: {len(chromium_pages)} runs)")
-    if stolen is not None:
-        print(f"of the machine's busy CPU time while the benchmark ran, the hypervisor took {stolen * 100:.0f} % "
-              "(steal, /proc/stat): every duration measured grows with it")
-    if args.program_flags:
-        print(f"extra Chromium flags for Tarnivo: {args.program_flags}")
-    if args.program_env:
-        print(f"extra environment for Tarnivo: {' '.join(args.program_env)}")
-    print(f"{'':{width}} {'Tarnivo':>9} {'Chromium':>9} {'ratio':>6}  goal")
-    for label, ours, theirs, share, goal in rows:
-        print(f"{label:{width}} {ours:>9} {theirs:>9} {share:>6}  {goal}")
-    for table in tables:
-        table.print(width)
-    print()
+
+def click_to_wire_rows(table, program, chromium_pages, webengine, webengine_one):
+    """The main table's rows of the way from the click to the wire, Qt WebEngine alone's beside it."""
+    wire = median(program, "click_to_wire")
+    table.row("click-to-wire: 按钮1 -> 11th page request, ms", wire, None, f"<= 30 ms   {verdict(wire <= 30)}")
+    table.row("  the same, as the server parsed it, ms", median(program, "click_to_parsed"), None)
+    table.row("  of it on a CPU: the browser's main thread, ms", median(program, "click_cpu", "main"), None)
+    table.row("  of it on a CPU: the browser's network thread, ms", median(program, "click_cpu", "NetworkService"),
+              None)
+    for name, _, _, _ in PAGES:
+        table.row(f"  按钮1 -> {name}, ms", median(program, "click_to_page", name), None)
+    table.row("  按钮1 once more, the views set up -> 11th request, ms", median(program, "again_to_wire"), None)
+    table.row("  Qt WebEngine alone, the eleven set in one go -> 11th request, ms", median(webengine, "set_to_wire"),
+              None)
+    table.row("    of it on a CPU: the main thread, ms", median(webengine, "set_cpu", "main"), None)
+    table.row("    of it on a CPU: the network thread, ms", median(webengine, "set_cpu", "NetworkService"), None)
+    table.row("  Qt WebEngine alone, the first address alone -> its request, ms", median(webengine_one, "set_to_wire"),
+              None)
+    table.row("    of it on a CPU: the main thread, ms", median(webengine_one, "set_cpu", "main"), None)
+    table.row("  Chromium: start with 11 tabs -> 11th request, ms", None, median(chromium_pages, "tabs_to_wire"))
+    table.row("all 11 pages and pictures requested, ms (*)", median(program, "load"), median(chromium_pages, "load"))
+
+
+def idle_rows(table, program, chromium_pages, passes):
+    """The main table's last rows: idle CPU, settled and right after loading, and one anchor pass."""
+    idle_cpu = program[-1].get("idle_cpu_ms")
+    c_idle_cpu = chromium_pages[-1].get("idle_cpu_ms") if chromium_pages else None
+    settled = program[-1].get("settled_idle_cpu_ms")
+    c_settled = chromium_pages[-1].get("settled_idle_cpu_ms") if chromium_pages else None
+    table.row(f"idle CPU over {IDLE_SPAN:.0f} s, settled ({SETTLED_AFTER:.0f} s after asking), whole tree, ms",
+              settled, c_settled,
+              f"<= {IDLE_GOAL_MS:.0f} ms    {verdict(settled is not None and settled <= IDLE_GOAL_MS)}")
+    table.row("  of it, the main thread, ms", program[-1].get("settled_idle_main_ms"),
+              chromium_pages[-1].get("settled_idle_main_ms") if chromium_pages else None)
+    table.row(f"idle CPU over {IDLE_SPAN:.0f} s right after loading, whole tree, ms", idle_cpu, c_idle_cpu)
+    table.row("  of it, the main thread, ms", program[-1].get("idle_main_ms"),
+              chromium_pages[-1].get("idle_main_ms") if chromium_pages else None)
+    for name, micros in passes.items():
+        table.row(f"one anchor pass ({name}), µs", micros, None)
+
+
+def print_busiest_threads(program, chromium_pages):
     for who, results in (("Tarnivo", program), ("Chromium", chromium_pages)):
         for key, when in (("idle_threads", "right after loading"), ("settled_idle_threads", "settled")):
             threads = results[-1].get(key) if results else None
             if threads:
                 print(f"{who} while idle {when}, the busiest threads (last run): "
                       + ", ".join(f"{kind}/{name} {ms:.2f} ms" for kind, name, ms in threads))
+
+
+def print_largest_mappings(program):
     mappings = program[-1].get("mappings") or []
     if mappings:
         print("Tarnivo's browser process, largest mappings (last run): KiB of its pages, of them only it maps")
         for name, kib, own in mappings:
             print(f"  {name[:60]:60} {kib:>8} {own:>8}")
         print()
+
+
+def print_runs(program, chromium_start, chromium_pages, webengine, webengine_one, firefox, searches, with_reader):
+    """Every run's figures, program by program."""
     print("Tarnivo runs:  window %s ms; click-to-wire %s ms; counted once %s MiB; PSS %s MiB"
           % (", ".join(f"{r['mapped']:.0f}" for r in program), ", ".join(f"{r['click_to_wire']:.1f}" for r in program),
              ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in program),
              ", ".join(f"{r['pss_kib'] / 1024:.0f}" for r in program)))
-    if floor:
+    if webengine:
         print("Qt WebEngine alone runs: 11th request %s ms after the first address was set"
-              % ", ".join(f"{r['set_to_wire']:.1f}" for r in floor))
-    if floor_one:
+              % ", ".join(f"{r['set_to_wire']:.1f}" for r in webengine))
+    if webengine_one:
         print("Qt WebEngine alone, one address: its request %s ms after it was set"
-              % ", ".join(f"{r['set_to_wire']:.1f}" for r in floor_one))
+              % ", ".join(f"{r['set_to_wire']:.1f}" for r in webengine_one))
     if chromium_start:
         print("Chromium runs: window %s ms; counted once %s MiB; PSS %s MiB"
               % (", ".join(f"{r['mapped']:.0f}" for r in chromium_start),
@@ -273,20 +281,23 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
         print("Firefox's processes by kind (last run): " + ", ".join(
             f"{kind} {k['processes']} ({k['distinct_kib'] / 1024:.0f} MiB counted once)"
             for kind, k in sorted(firefox[2][-1]["kinds"].items(), key=lambda e: -e[1]["distinct_kib"])))
-    if floor and median(floor, "distinct_kib") is not None:
+    if webengine and median(webengine, "distinct_kib") is not None:
         print("Qt WebEngine alone runs, the eleven pages loaded: counted once %s MiB"
-              % ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in floor))
+              % ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in webengine))
     if searches:
         print(f"Tarnivo's {len(searches['to_wire'])} searches, click-to-wire each, ms: "
               + ", ".join(f"{ms:.0f}" for ms in searches["to_wire"]))
-        if searches.get("engine"):
+        if searches.get("webengine"):
             print(f"Qt WebEngine alone, the same searches, addresses set -> 11th request each, ms: "
-                  + ", ".join(f"{ms:.0f}" for ms in searches["engine"]["to_wire"]))
+                  + ", ".join(f"{ms:.0f}" for ms in searches["webengine"]["to_wire"]))
     if with_reader:
         print("Tarnivo with an assistive technology runs: click-to-wire %s ms; counted once %s MiB; on the "
               "accessibility bus in %d of %d" % (", ".join(f"{r['click_to_wire']:.1f}" for r in with_reader),
                                                 ", ".join(f"{r['distinct_kib'] / 1024:.0f}" for r in with_reader),
                                                 sum(bool(r.get("on_bus")) for r in with_reader), len(with_reader)))
+
+
+def print_notes(program, chromium_pages, firefox):
     print("Chromium's start-up opens about:blank. It has no 按钮1: its eleven pages are on its command line, and")
     print("(*) counts from its process start, Tarnivo's from the click; Firefox too has its pages on its command")
     print("line, with the fixture server as its proxy. PSS shares a library's pages among all processes on the")
@@ -296,3 +307,27 @@ def report(args, version, program, chromium_start, chromium_pages, passes, floor
         unanswered = sorted({u.split("?", 1)[0] for r in results for u in r["unexpected"]})
         if unanswered:
             print(f"requests from {who} that no fixture answers (404): {', '.join(unanswered)}")
+
+
+def report(args, version, program, chromium_start, chromium_pages, passes, webengine=(), webengine_one=(), stolen=None,
+           firefox=None, searches=None, with_reader=None):
+    """firefox: (version, start-up runs, page runs) or None; searches: run_searches' result or None;
+    with_reader: the program's runs with an assistive technology active, or None."""
+    main = main_table(args, version, program, chromium_start, chromium_pages, passes, webengine, webengine_one, stolen)
+    tables = []
+    if firefox:
+        tables.append(firefox_table(program, firefox[1], firefox[2], firefox[0]))
+    if webengine and median(webengine, "distinct_kib") is not None:
+        tables.append(webengine_table(program, webengine))
+    if searches:
+        tables.append(searches_table(searches))
+    if with_reader:
+        tables.append(screen_reader_table(program, with_reader))
+    width = max(len(r[0]) for t in [main] + tables for r in t.rows) + 1
+    for table in [main] + tables:
+        table.print(width)
+    print()
+    print_busiest_threads(program, chromium_pages)
+    print_largest_mappings(program)
+    print_runs(program, chromium_start, chromium_pages, webengine, webengine_one, firefox, searches, with_reader)
+    print_notes(program, chromium_pages, firefox)

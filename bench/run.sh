@@ -16,7 +16,7 @@ tarnivo_install_missing "${TARNIVO_BUILD_PACKAGES[@]}" python3 xvfb xauth libxcb
 tarnivo_install_missing $(tarnivo_release_build_packages)
 build=${TARNIVO_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tarnivo_xwindow tarnivo_enginefloor tst_anchorpassbenchmark >/dev/null
+cmake --build "$build" -j "$(tarnivo_jobs)" --target tarnivo tarnivo_xwindow tarnivo_webenginealone tst_anchorpassbenchmark >/dev/null
 exec python3 bench/bench.py --program "$build/src/app/tarnivo" --xwindow "$build/tests/support/tarnivo_xwindow" \
     --layout-benchmark "$build/tests/layout/tst_anchorpassbenchmark" \
-    --engine-floor "$build/bench/enginefloor/tarnivo_enginefloor" --chromium chromium "$@"
+    --webengine-alone "$build/bench/webenginealone/tarnivo_webenginealone" --chromium chromium "$@"

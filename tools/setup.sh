@@ -42,6 +42,7 @@ TARNIVO_TEST_PACKAGES=(
     libxcb1-dev
     libxcb-xtest0-dev       # the tests' X helper presses keys and buttons as a user would
     clang
+    clang-format-19         # the layout check; Debian 12 and 13 both have this version
     file                    # CPackDeb reads the program's type with it
     desktop-file-utils
     appstream

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (Xvfb and clang too), then:
-#   1. the toolkit-free libraries and their tests under AddressSanitizer and UBSan, and the
-#      address fuzzer for a fixed budget (clang);
+#   1. the toolkit-free libraries and their tests under AddressSanitizer and UBSan, the address
+#      fuzzer for a fixed budget (clang), and the sources' layout (clang-format-19);
 #   2. the program and the whole test suite on a virtual display, ending with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -14,6 +14,9 @@ namespace {
 
 constexpr char kHelpTitle[] = "帮助内容";
 
+// The About window's creation is bound like the main window's, but there is nothing to do: all its
+// controls stand as the definition builds them, and none takes a text at run time (the main
+// window's handler sets the help text and registers the anchors; this window has neither).
 void onAboutWindowCreated(RuntimeServices &) { }
 
 void closeAboutWindow(RuntimeServices &runtime)
@@ -34,7 +37,7 @@ void saveCurrentPage(RuntimeServices &runtime)
     // view saves. Every tab has a view, the maker's home page on tab 9 included.
     for (int tab = 0; tab < ui::kTabCount; ++tab) {
         if (runtime.intProperty(ui::kTabControl, Property::CurrentTab) == tab)
-            runtime.viewCommand(ui::kTabViews[static_cast<std::size_t>(tab)], kSavePageCommand);
+            runtime.viewCommand(ui::kTabViews[static_cast<std::size_t>(tab)], ViewCommand::SavePage);
     }
 }
 

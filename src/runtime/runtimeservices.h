@@ -36,6 +36,11 @@ enum class Property {
     Period,     // timer: milliseconds, 0 stops it
 };
 
+// What a browser view is asked to do, by the code the view command takes.
+enum class ViewCommand {
+    SavePage = 6, // saves the page the view shows
+};
+
 enum class Event {
     Create, // the window, once all its controls exist
     Click,  // a button
@@ -64,8 +69,7 @@ public:
     virtual void setTextProperty(std::string_view unit, Property property, const Text &value) = 0;
 
     virtual void setStatusPartText(std::string_view statusBar, int part, const Text &text) = 0;
-    // Code 6 saves the page the view shows.
-    virtual void viewCommand(std::string_view view, int code) = 0;
+    virtual void viewCommand(std::string_view view, ViewCommand command) = 0;
     // Opens a web address in the system's default browser.
     virtual void shellOpen(const Text &target) = 0;
     // A modal message window with an OK button.
@@ -78,7 +82,5 @@ public:
     // Closes and destroys the window this runtime serves.
     virtual void destroyWindow() = 0;
 };
-
-inline constexpr int kSavePageCommand = 6;
 
 } // namespace tarnivo

@@ -195,8 +195,7 @@ QString reasonOf(int error)
 // that keeps it from being looked at (a folder on the way closed to the user) is told.
 bool nothingAt(const QString &path)
 {
-    struct stat info {
-    };
+    struct stat info = {};
     return ::stat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
@@ -204,8 +203,7 @@ bool nothingAt(const QString &path)
 QString whyUnreadable(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {
-    };
+    struct stat info = {};
     if (::stat(name.constData(), &info) != 0)
         return reasonOf(errno);
     if (S_ISDIR(info.st_mode))

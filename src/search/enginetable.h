@@ -18,7 +18,9 @@ const Engines &definedEngines();
 inline constexpr std::string_view kHomePage = "http://www.lumeca.com";
 inline constexpr std::string_view kAdvertPage = "http://www.lumeca.com/gg/so1.htm";
 
-// Search all loads the engine views in this order.
+// Search all loads the engine views in this order, the order the program was defined with: not
+// the tabs' order, the last three (Tom, 中搜, 一搜) come backwards. It is the order the views are
+// given their addresses in, and so the order their requests leave in.
 inline constexpr std::array<int, kEngineCount> kSearchOrder{0, 1, 2, 3, 4, 5, 8, 7, 6};
 
 // A search is declared finished this long after search all, whether its pages have loaded or not.

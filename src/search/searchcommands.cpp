@@ -11,10 +11,6 @@ namespace {
 
 using namespace ui;
 
-// The main window's on/off setting that the search switches on. It is on already, so switching
-// it on changes nothing visible.
-constexpr Property kMainWindowSetting = Property::Visible;
-
 void setStatus(RuntimeServices &runtime, std::string_view utf8)
 {
     runtime.setStatusPartText(kStatusBar, kStatusPart, toText(qs(utf8)));
@@ -52,7 +48,8 @@ void searchAll(RuntimeServices &runtime)
 void completionTick(RuntimeServices &runtime)
 {
     runtime.setIntProperty(kSearchCurrentTabButton, Property::Disabled, 0);
-    runtime.setIntProperty(kMainWindow, kMainWindowSetting, 1);
+    // The main window is shown already: showing it again changes nothing visible.
+    runtime.setIntProperty(kMainWindow, Property::Visible, 1);
     runtime.setIntProperty(kStartPicture, Property::Visible, 0);
     runtime.setIntProperty(kHelpPanel, Property::Visible, 0);
     setStatus(runtime, kSearchFinishedStatus);
@@ -62,7 +59,8 @@ void completionTick(RuntimeServices &runtime)
 void searchCurrentTab(RuntimeServices &runtime)
 {
     setStatus(runtime, kSearchStartedStatus);
-    runtime.setIntProperty(kMainWindow, kMainWindowSetting, 1);
+    // As the completion tick does: the main window is shown already.
+    runtime.setIntProperty(kMainWindow, Property::Visible, 1);
     for (int tab = 0; tab < kEngineCount; ++tab) {
         // The current tab cannot change while the command runs; it is still read for every tab.
         if (runtime.intProperty(kTabControl, Property::CurrentTab) != tab)

@@ -17,7 +17,7 @@ class BrowserOpener final : public QObject
 public:
     explicit BrowserOpener(QProcessEnvironment environment, QObject *parent = nullptr);
 
-public slots:
+public Q_SLOTS:
     // Starts the opener on the address and returns at once; nothing where the machine has none.
     void openUrl(const QUrl &url);
 

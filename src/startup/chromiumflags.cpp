@@ -74,9 +74,10 @@ QByteArray scriptEngineChromiumFlags(const ChromiumFlags &user)
     // exactly those.
     if (user.given({"js-flags"}))
         return {};
-    // On a 64-bit machine with 4 GB or more, V8 copies its built-in functions (1.4 MiB) next to
-    // the code it compiles in every renderer, to call them with short jumps. Eleven views hold
-    // eleven renderers: without the copy, each runs the one in the library that all of them share.
+    // On a 64-bit machine with 4 GB or more, V8 copies its built-in functions next to the code it
+    // compiles in every renderer, to call them with short jumps (the README gives the size).
+    // Eleven views hold eleven renderers: without the copy, each runs the one in the library that
+    // all of them share.
     return QByteArrayLiteral("--js-flags=--no-short-builtin-calls");
 }
 
@@ -102,8 +103,9 @@ bool featureListed(const QByteArray &list, QByteArrayView feature)
 QByteArray fontCacheChromiumFlags(const ChromiumFlags &user)
 {
     // Blink opens a page's font face anew for every size of text set in it, and each opening holds
-    // the face's tables in the page's process: 1 MiB for a large CJK face such as Noto Sans CJK,
-    // for each size of Chinese text on the page. Without the size in its key, the sizes share one.
+    // the face's tables in the page's process, much memory for a large CJK face such as Noto Sans
+    // CJK (the README gives the figure), for each size of Chinese text on the page. Without the size
+    // in its key, the sizes share one.
     constexpr QByteArrayView kFeature = "FontCacheNoSizeInKey";
     const QByteArray enabled = user.value("enable-features");
     if (featureListed(enabled, kFeature) || featureListed(user.value("disable-features"), kFeature))

@@ -44,11 +44,11 @@ std::vector<std::pair<std::string, std::string>> drawingEnvironment(Drawing draw
     // has a page, and Qt would then make the window's native window anew, losing a close request
     // on its way to the old one. In software nothing in the window ever asks for OpenGL, so Qt
     // loads no GL driver at all.
-    const std::vector<std::pair<std::string, std::string>> wanted = drawing == Drawing::Gpu
-        ? std::vector<std::pair<std::string, std::string>>{{"QT_WIDGETS_RHI", "1"}}
-        : std::vector<std::pair<std::string, std::string>>{
-            {"QT_WIDGETS_RHI", "0"}, {"QT_QUICK_BACKEND", "software"}, {"QT_XCB_GL_INTEGRATION", "none"}};
-    std::vector<std::pair<std::string, std::string>> result;
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    const Settings wanted = drawing == Drawing::Gpu
+        ? Settings{{"QT_WIDGETS_RHI", "1"}}
+        : Settings{{"QT_WIDGETS_RHI", "0"}, {"QT_QUICK_BACKEND", "software"}, {"QT_XCB_GL_INTEGRATION", "none"}};
+    Settings result;
     for (const auto &setting : wanted)
         if (!environment(setting.first))
             result.push_back(setting);

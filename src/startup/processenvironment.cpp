@@ -22,8 +22,9 @@ namespace {
 constexpr char kQuietChromiumLog[] = "--log-level=3";
 // Chromium keeps a second zygote, outside the sandbox, to fork its GPU and utility processes
 // quickly. Qt WebEngine runs its network and other services in the browser process, and draws
-// without a GPU process where there is no GPU: that zygote would sit idle for the whole run (some
-// 8 MiB of its own). Where a GPU process starts, it starts as a new process instead.
+// without a GPU process where there is no GPU: that zygote would sit idle for the whole run,
+// holding memory of its own (the README gives the figure). Where a GPU process starts, it starts as
+// a new process instead.
 constexpr char kOneZygote[] = "--no-unsandboxed-zygote";
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)

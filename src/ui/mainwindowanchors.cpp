@@ -9,7 +9,10 @@ namespace tarnivo::ui {
 
 namespace {
 
-// The engine views register in this order of their tabs; every tab's view is in it once.
+// The engine views register in this order of their tabs, the order the program was defined with;
+// every tab's view is in it once. A resize pass moves the controls in the order they registered,
+// so this is the order of the views' moves (and of the WM_SIZE each move sends); and the first
+// view registered, 百度's, is where the tab control becomes the second parent the layout follows.
 constexpr std::array<int, kTabCount> kViewOrder{0, 1, 3, 5, 2, 4, 7, 8, 6, 9};
 
 static_assert(

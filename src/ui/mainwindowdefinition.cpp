@@ -37,6 +37,12 @@ constexpr ControlDefinition view(std::string_view name, int page)
             .takesFocus = true};
 }
 
+// A label without a caption, in the window's background colour, laid over an edge of the advert
+// view to hide it: where such a label starts left of or above the client area, or reaches far past
+// its right edge, only the part inside is drawn. 标签2 covers the band above y 9, 标签3 the column
+// left of x 1, 标签1 the band from y 90 behind the search row; the advert view shows between them.
+// The bands are 2000 pixels wide so that they still reach across a window made wider: they are
+// never moved.
 constexpr ControlDefinition captionlessLabel(std::string_view name, int left, int top, int width, int height)
 {
     return {.name = name, .kind = ControlKind::Label, .left = left, .top = top, .width = width, .height = height};

@@ -1,7 +1,9 @@
 #pragma once
 // The window functions the anchored layout is written against: handles, window procedures,
 // rectangles and WM_SIZE, with the names the layout has always used. The program links the
-// implementation over Qt widgets (windowfunctions.cpp); the layout's tests link a recording fake.
+// implementation over Qt widgets (platform/qtwinapi/qtwindowfunctions.cpp); the layout's tests
+// link a recording fake (tests/layout/fakewindowfunctions.cpp), and the Win32 host the
+// real ones (tests/win32/host/win32windowfunctions.cpp).
 //
 // A handle names one window: a top-level window or a control. An unknown or destroyed handle
 // gives zeroed rectangles and a null parent. Whenever a window's size changes, WM_SIZE reaches

@@ -110,11 +110,11 @@ class AboutWindowTest final : public QObject, private testing::MainWindowFixture
 public:
     explicit AboutWindowTest(Application &application) : m_application(application) { }
 
-public slots:
+public Q_SLOTS:
     // The URL handler for http and https: a browser would open these.
     void openUrl(const QUrl &url) { m_openedUrls << url; }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));

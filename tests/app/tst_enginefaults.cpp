@@ -175,7 +175,7 @@ void verifySandboxedRenderers(FormWindow &window)
 class EngineFaultScenarios final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // The renderer of 百度 is killed while its page still loads, and again once it has loaded.
     void rendererKilled()
     {
@@ -392,7 +392,7 @@ private:
 class EngineFaultsTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void windowLivesThrough_data()
     {
         QTest::addColumn<QString>("scenario");

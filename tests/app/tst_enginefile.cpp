@@ -89,7 +89,7 @@ class EngineFileTest final : public QObject, private testing::WireFixture
 public:
     EngineFileTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_userConfig.isValid() && m_systemConfig.isValid());

@@ -29,7 +29,7 @@ class EngineFileMessageTest final : public QObject
 public:
     explicit EngineFileMessageTest(Application &application) : m_application(application) { }
 
-private slots:
+private Q_SLOTS:
     void toldOnceAndStartedWithTheGoodGroups_data()
     {
         QTest::addColumn<QByteArray>("content"); // null: a folder where the file should be

@@ -52,7 +52,7 @@ class HardeningFaultsTest final : public QObject, private testing::WireFixture
 public:
     HardeningFaultsTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

@@ -130,7 +130,7 @@ class HardeningInputTest final : public QObject, private testing::WireFixture
 public:
     HardeningInputTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

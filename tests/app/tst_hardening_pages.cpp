@@ -59,11 +59,11 @@ public:
         : WireFixture(application, port), m_home(home)
     { }
 
-public slots:
+public Q_SLOTS:
     // Stands in for the system's default web browser.
     void openUrl(const QUrl &url) { m_opened << url; }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

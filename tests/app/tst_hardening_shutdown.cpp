@@ -117,7 +117,7 @@ QProcess *askToClose(int seconds)
 class ShutdownScenarios final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void closeDuringTheWait()
     {
         bool waitingAtClose = false;
@@ -323,7 +323,7 @@ private:
 class HardeningShutdownTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void endsCleanly_data()
     {
         QTest::addColumn<QString>("scenario");

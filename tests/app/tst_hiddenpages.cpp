@@ -70,7 +70,7 @@ class HiddenPagesTest final : public QObject, private testing::WireFixture
 public:
     HiddenPagesTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

@@ -47,7 +47,7 @@ class HiddenViewsTest final : public QObject, private testing::WireFixture
 public:
     HiddenViewsTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

@@ -44,7 +44,7 @@ class HighDpiTest final : public QObject, private testing::MainWindowFixture
 public:
     explicit HighDpiTest(Application &application) : m_application(application) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));

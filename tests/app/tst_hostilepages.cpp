@@ -94,7 +94,7 @@ public:
         : WireFixture(application, port), m_home(home), m_openerLog(openerLog)
     { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

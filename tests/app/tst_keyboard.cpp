@@ -64,7 +64,7 @@ class KeyboardTest final : public QObject, private testing::MainWindowFixture
 public:
     explicit KeyboardTest(Application &application) : m_application(application) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));

@@ -61,7 +61,7 @@ class LanguageTest final : public QObject, private testing::WireFixture
 public:
     LanguageTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

@@ -55,7 +55,7 @@ class MainWindowTest final : public QObject, private testing::MainWindowFixture
 public:
     explicit MainWindowTest(Application &application) : m_application(application) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(openMainWindow(m_application)); }
 
     void controlStandsAsDefined_data()

@@ -82,11 +82,11 @@ class MenuCommandsTest final : public QObject, private testing::WireFixture
 public:
     MenuCommandsTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-public slots:
+public Q_SLOTS:
     // The URL handler for http and https: a browser would open these.
     void openUrl(const QUrl &url) { m_openedUrls << url; }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_server.listen(m_port));

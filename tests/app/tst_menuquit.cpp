@@ -27,7 +27,7 @@ void countingRelease()
 class MenuQuitTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void quitItemEndsTheProgram()
     {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", R"(--host-resolver-rules="MAP * 127.0.0.1:9")");

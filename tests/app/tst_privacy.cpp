@@ -89,7 +89,7 @@ private:
 class PrivacyTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void searchingWritesNothingUnderHome()
     {
         QTemporaryDir home;

@@ -24,7 +24,7 @@ struct Run {
 class ProgramTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void closingTheWindowExitsWithZero()
     {
         Run run;

@@ -28,7 +28,7 @@ class ProxyCredentialsTest final : public QObject, private testing::WireFixture
 public:
     ProxyCredentialsTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

@@ -104,7 +104,7 @@ class SaveFailuresTest final : public QObject
 public:
     SaveFailuresTest(Application &application, ReservedPort &port) : m_application(application), m_port(port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_server.listen(m_port));

@@ -70,7 +70,7 @@ class SearchScreenTest final : public QObject, private testing::WireFixture
 public:
     SearchScreenTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

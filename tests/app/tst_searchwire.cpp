@@ -144,7 +144,7 @@ class SearchWireTest final : public QObject, private testing::WireFixture
 public:
     SearchWireTest(Application &application, ReservedPort &port) : WireFixture(application, port) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(listenForViews(m_server, m_port));

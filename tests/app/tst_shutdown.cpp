@@ -36,7 +36,7 @@ void recordMessage(QtMsgType type, const QMessageLogContext &, const QString &me
 class ShutdownTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void closingAfterASearchEndsCleanly()
     {
         // Every host goes to a closed local port: pages fail fast, nothing leaves the machine.

@@ -25,16 +25,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every variable the program sets for its own process.
-const QStringList kProgramsVariables
+QStringList programsVariables()
 {
-    u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"QT_XCB_GL_INTEGRATION"_s, u"QT_QUICK_BACKEND"_s, u"QT_WIDGETS_RHI"_s,
-        u"MESA_SHADER_CACHE_DISABLE"_s, u"MESA_GLSL_CACHE_DISABLE"_s,
+    QStringList variables;
+    variables << u"QTWEBENGINE_CHROMIUM_FLAGS"_s << u"QT_XCB_GL_INTEGRATION"_s << u"QT_QUICK_BACKEND"_s
+              << u"QT_WIDGETS_RHI"_s << u"MESA_SHADER_CACHE_DISABLE"_s << u"MESA_GLSL_CACHE_DISABLE"_s;
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-        // The pages follow a late screen reader by it in Qt WebEngine 6.4.
-        u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s,
+    // The pages follow a late screen reader by it in Qt WebEngine 6.4.
+    variables << u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s;
 #endif
-        u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_STATE_HOME"_s, u"ICEAUTHORITY"_s
-};
+    variables << u"HOME"_s << u"XDG_CONFIG_HOME"_s << u"XDG_CACHE_HOME"_s << u"XDG_DATA_HOME"_s << u"XDG_STATE_HOME"_s
+              << u"ICEAUTHORITY"_s;
+    return variables;
+}
+const QStringList kProgramsVariables = programsVariables();
 
 QStringList described(const QProcessEnvironment &environment)
 {
@@ -58,7 +62,7 @@ public:
         : m_application(application), m_opener(opener), m_user(std::move(user))
     { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));

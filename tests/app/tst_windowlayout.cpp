@@ -50,7 +50,7 @@ class WindowLayoutTest final : public QObject, private testing::MainWindowFixtur
 public:
     explicit WindowLayoutTest(Application &application) : m_application(application) { }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(openMainWindow(m_application)); }
 
     void cleanup()

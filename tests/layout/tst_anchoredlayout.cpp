@@ -162,7 +162,7 @@ class AnchoredLayoutTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 

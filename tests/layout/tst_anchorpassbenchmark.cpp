@@ -14,7 +14,7 @@ class AnchorPassBenchmark final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void onePass_data();
     void onePass();
 };

@@ -30,7 +30,7 @@ QString text(const scenarios::Rect &rect)
 class LayoutScenariosTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_tree = std::make_unique<testing::MainWindowTree>();

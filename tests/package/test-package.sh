@@ -235,9 +235,9 @@ fi
 code=0
 wait "$pid" || code=$?
 [ "$code" -eq 0 ] && ok "the program exited with code 0" || fail "the program exited with code $code"
-# Its own messages start with its name: one would say, for instance, that it could not load the
-# web views' library.
-grep -q '^tarnivo:' "$log" && fail "the program reported a fault" || ok "the program reported no fault"
+# Its own messages start with its name, or with one of its logging categories: one would say, for
+# instance, that it could not load the web views' library.
+grep -Eq '^tarnivo[:.]' "$log" && fail "the program reported a fault" || ok "the program reported no fault"
 if [ "$failures" -ne 0 ] || [ "$code" -ne 0 ]; then
     echo "--- program output ---" >&2
     cat "$log" >&2

@@ -8,7 +8,7 @@
 class AccessibilityFlagsTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void pagesExposedOnlyToAnActiveAssistiveTechnology()
     {
         QVERIFY(tarnivo::accessibilityChromiumFlags(false).isEmpty());

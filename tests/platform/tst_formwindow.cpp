@@ -75,7 +75,7 @@ class FormWindowTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void tabSwitchKeepsStartStates();
     void shapeEdges_data();
     void shapeEdges();

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 class SaveLocationTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(m_root.isValid()); }
 
     void startsInAFolderThatExists_data()

@@ -74,7 +74,7 @@ class WindowFunctionsTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 

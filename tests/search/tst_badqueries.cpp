@@ -64,7 +64,7 @@ class BadQueriesTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void wellFormedAndWhole_data();
     void wellFormedAndWhole();
 };

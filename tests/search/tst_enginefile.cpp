@@ -69,7 +69,7 @@ class EngineFileTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void places_data();
     void places();
     void theFirstPlaceThatHoldsOneIsUsed();

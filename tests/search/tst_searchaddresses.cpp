@@ -34,7 +34,7 @@ class SearchAddressesTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void tabsAndViews_data();
     void tabsAndViews();
     void formEncoding_data();

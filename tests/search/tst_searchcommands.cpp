@@ -104,7 +104,7 @@ class SearchCommandsTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void searchAllSteps();
     void searchAllReadsTheQueryAnewForEachView();
     void completionTickSteps();

@@ -14,7 +14,7 @@ using tarnivo::testing::StandInOpener;
 class BrowserOpenerTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void startsTheOpenerWithTheGivenEnvironment_data()
     {
         QTest::addColumn<QString>("opener");        // the stand-in's name

@@ -54,7 +54,7 @@ Q_DECLARE_METATYPE(tarnivo::Drawing)
 class DrawingChoiceTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void decides_data()
     {
         QTest::addColumn<QStringList>("drivers"); // behind each render node

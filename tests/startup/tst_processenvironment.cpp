@@ -10,23 +10,25 @@ namespace {
 
 constexpr char kUserFlags[] = R"(--host-resolver-rules="MAP * 127.0.0.1:8080" --lang=de)";
 // What the program sets for its own process, given that the user set none of it.
-const QStringList kOwnVariables
+QStringList ownVariables()
 {
-    "QT_WIDGETS_RHI", "QT_QUICK_BACKEND", "QT_XCB_GL_INTEGRATION", "MESA_SHADER_CACHE_DISABLE",
-        "MESA_GLSL_CACHE_DISABLE",
+    QStringList variables{"QT_WIDGETS_RHI", "QT_QUICK_BACKEND", "QT_XCB_GL_INTEGRATION"};
+    variables += {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"};
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-        // The pages follow a late screen reader by it in Qt WebEngine 6.4.
-        "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY",
+    // The pages follow a late screen reader by it in Qt WebEngine 6.4.
+    variables += "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
 #endif
-        "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XAUTHORITY", "ICEAUTHORITY"
-};
+    variables += {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XAUTHORITY", "ICEAUTHORITY"};
+    return variables;
+}
+const QStringList kOwnVariables = ownVariables();
 
 } // namespace
 
 class ProcessEnvironmentTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kUserFlags);

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 class RuntimeEnvironmentTest final : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void sandboxOffOnlyForRoot_data()
     {
         QTest::addColumn<unsigned>("uid");

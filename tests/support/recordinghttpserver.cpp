@@ -335,7 +335,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
     }
     }
     for (const RecordedRequest &request : answered)
-        emit requestReceived(request);
+        Q_EMIT requestReceived(request);
 }
 
 void RecordingHttpServer::startHugeBody(QTcpSocket *socket)

@@ -117,7 +117,7 @@ public:
     const QList<RecordedRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
-signals:
+Q_SIGNALS:
     void requestReceived(const tarnivo::testing::RecordedRequest &request);
 
 private:

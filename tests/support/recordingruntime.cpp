@@ -59,9 +59,9 @@ void RecordingRuntime::setStatusPartText(std::string_view statusBar, int part, c
     m_calls << u"status "_s + unitName(statusBar) + u' ' + QString::number(part) + u' ' + fromText(text);
 }
 
-void RecordingRuntime::viewCommand(std::string_view view, int code)
+void RecordingRuntime::viewCommand(std::string_view view, ViewCommand command)
 {
-    m_calls << u"command "_s + unitName(view) + u' ' + QString::number(code);
+    m_calls << u"command "_s + unitName(view) + u' ' + QString::number(static_cast<int>(command));
 }
 
 void RecordingRuntime::shellOpen(const Text &target)

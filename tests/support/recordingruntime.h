@@ -39,7 +39,7 @@ public:
     void setIntProperty(std::string_view unit, Property property, int value) override;
     void setTextProperty(std::string_view unit, Property property, const Text &value) override;
     void setStatusPartText(std::string_view statusBar, int part, const Text &text) override;
-    void viewCommand(std::string_view view, int code) override;
+    void viewCommand(std::string_view view, ViewCommand command) override;
     void shellOpen(const Text &target) override;
     void showMessage(const Text &title, const Text &text) override;
     win::HWND windowHandle(std::string_view unit) override;

@@ -57,7 +57,7 @@ class RecordingHttpServerTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_server = std::make_unique<RecordingHttpServer>();

@@ -12,7 +12,7 @@ class RecordingRuntimeTest final : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void everyCallIsOneLineInOrder();
     void heldValues();
     void queuedTextsComeFirst();
@@ -30,7 +30,7 @@ void RecordingRuntimeTest::everyCallIsOneLineInOrder()
     runtime.setIntProperty("", Property::Visible, 1);
     QCOMPARE(runtime.intProperty("选择夹1", Property::CurrentTab), 0);
     runtime.setStatusPartText("状态条1", 1, toText("状态：开始搜索"));
-    runtime.viewCommand("百度", kSavePageCommand);
+    runtime.viewCommand("百度", ViewCommand::SavePage);
     runtime.shellOpen("quellin.url");
     runtime.showMessage(toText("标题"), toText("一行\n两行"));
     QCOMPARE(runtime.windowHandle("选择夹1"), handle);

@@ -92,7 +92,7 @@ void HyperlinkBox::open()
     QDesktopServices::openUrl(url);
     m_visited = true;
     update();
-    emit opened(url);
+    Q_EMIT opened(url);
 }
 
 void HyperlinkBox::updateAccessibleName()

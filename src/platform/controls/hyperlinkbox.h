@@ -26,7 +26,7 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
+Q_SIGNALS:
     void opened(const QUrl &url);
 
 protected:

@@ -6,14 +6,14 @@ namespace tarnivo {
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent) { }
 
-void PictureBox::setPicture(const QPixmap &picture, bool scaled)
+void PictureBox::setPicture(const QPixmap &picture, PictureFit fit)
 {
     m_picture = picture;
-    m_scaled = scaled;
+    m_scaled = fit == PictureFit::Scaled;
     // An opaque picture filling the box lets Qt skip painting what lies behind it.
     setAttribute(Qt::WA_OpaquePaintEvent,
                  !picture.hasAlphaChannel()
-                     && (scaled || (picture.width() >= width() && picture.height() >= height())));
+                     && (m_scaled || (picture.width() >= width() && picture.height() >= height())));
     update();
 }
 

@@ -7,13 +7,18 @@
 
 namespace tarnivo {
 
+enum class PictureFit {
+    NaturalSize, // from the top-left corner, clipped by the box
+    Scaled,      // to the box
+};
+
 class PictureBox final : public QWidget
 {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget *parent = nullptr);
 
-    void setPicture(const QPixmap &picture, bool scaled);
+    void setPicture(const QPixmap &picture, PictureFit fit);
     const QPixmap &picture() const { return m_picture; }
     bool scaled() const { return m_scaled; }
 

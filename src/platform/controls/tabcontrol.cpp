@@ -24,7 +24,7 @@ TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new QTabBar(
         button->setFocusPolicy(Qt::NoFocus);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         showCurrentPage();
-        emit currentChanged(index);
+        Q_EMIT currentChanged(index);
     });
 }
 
@@ -110,8 +110,8 @@ void TabControl::showCurrentPage()
             if (!focusTaker && takesFocus(entry.control))
                 focusTaker = entry.control;
         }
-    // The focus in a page that goes goes to the page that comes, not wherever Qt's focus chain
-    // leads from the hidden control.
+    // Where the focus was on the page being hidden, it moves to the first control of the page
+    // being shown that takes it, not to wherever Qt's focus chain leads from the hidden control.
     if (focusOnHiddenPage && focusTaker)
         focusTaker->setFocus(Qt::OtherFocusReason);
     for (const PageControl &entry : m_controls)

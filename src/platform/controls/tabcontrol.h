@@ -33,7 +33,7 @@ public:
     void setCurrentIndex(int index);
     QTabBar *tabBar() const { return m_tabBar; }
 
-signals:
+Q_SIGNALS:
     void currentChanged(int index);
 
 protected:

@@ -12,10 +12,10 @@ void ViewSlot::setAddress(const Text &address)
         made->setAddress(address);
 }
 
-void ViewSlot::runCommand(int code)
+void ViewSlot::runCommand(ViewCommand command)
 {
     if (m_webView)
-        m_webView->runCommand(code);
+        m_webView->runCommand(command);
 }
 
 void ViewSlot::prepare()

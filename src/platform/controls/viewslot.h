@@ -22,8 +22,8 @@ public:
     void setAddress(const Text &address);
     // The address of the page the view shows; empty before it has one.
     Text address() const { return m_webView ? m_webView->address() : Text(); }
-    // Code 6 saves the page the view shows; a view with no page has nothing to save.
-    void runCommand(int code);
+    // A view with no page has nothing to save.
+    void runCommand(ViewCommand command);
     // Makes the view and sets up its page, without loading anything.
     void prepare();
     // The web view, made now if it is not made yet; nullptr where the library cannot load.

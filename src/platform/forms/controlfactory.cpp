@@ -82,7 +82,7 @@ QWidget *ControlFactory::createWidget(const ControlDefinition &row, QWidget *par
     case ControlKind::PictureBox: {
         auto *box = new PictureBox(parent);
         box->resize(row.width, row.height);
-        box->setPicture(QPixmap(qs(row.picture)), row.pictureScaled);
+        box->setPicture(QPixmap(qs(row.picture)), row.pictureScaled ? PictureFit::Scaled : PictureFit::NaturalSize);
         widget = box;
         break;
     }

@@ -1,6 +1,6 @@
 #include "platform/forms/eventbinder.h"
 
-#include "platform/forms/formwindow.h"
+#include "platform/forms/formunits.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -8,9 +8,10 @@
 
 namespace tarnivo {
 
-EventBinder::Result EventBinder::bind(FormWindow &window, std::span<const EventBinding> bindings,
+EventBinder::Result EventBinder::bind(FormUnits &form, std::span<const EventBinding> bindings,
                                       RuntimeServices &services)
 {
+    QWidget *window = &form.windowWidget(); // the connections go with it
     Result result;
     for (const EventBinding &binding : bindings) {
         const Handler handler = binding.handler;
@@ -19,20 +20,20 @@ EventBinder::Result EventBinder::bind(FormWindow &window, std::span<const EventB
         switch (binding.event) {
         case Event::Create: result.onCreate = handler; break;
         case Event::Click:
-            if (auto *button = qobject_cast<QPushButton *>(window.control(binding.unit)))
-                QObject::connect(button, &QPushButton::clicked, &window, run);
+            if (auto *button = qobject_cast<QPushButton *>(form.control(binding.unit)))
+                QObject::connect(button, &QPushButton::clicked, window, run);
             else
                 bound = false;
             break;
         case Event::Tick:
-            if (QTimer *ticker = window.timer(binding.unit))
-                QObject::connect(ticker, &QTimer::timeout, &window, run);
+            if (QTimer *ticker = form.timer(binding.unit))
+                QObject::connect(ticker, &QTimer::timeout, window, run);
             else
                 bound = false;
             break;
         case Event::Select:
-            if (QAction *item = window.menuItem(binding.unit))
-                QObject::connect(item, &QAction::triggered, &window, run);
+            if (QAction *item = form.menuItem(binding.unit))
+                QObject::connect(item, &QAction::triggered, window, run);
             else
                 bound = false;
             break;

@@ -11,7 +11,7 @@
 
 namespace tarnivo {
 
-class FormWindow;
+class FormUnits;
 
 class EventBinder final
 {
@@ -23,7 +23,7 @@ public:
 
     // Connects every binding but the window's creation, and gives the handler bound to that: the
     // window's runtime calls it once, after showing the window.
-    static Result bind(FormWindow &window, std::span<const EventBinding> bindings, RuntimeServices &services);
+    static Result bind(FormUnits &form, std::span<const EventBinding> bindings, RuntimeServices &services);
 };
 
 } // namespace tarnivo

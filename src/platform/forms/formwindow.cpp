@@ -7,11 +7,13 @@
 #include "platform/qtwinapi/windowregistry.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShowEvent>
 
 #include <vector>
@@ -121,6 +123,21 @@ void FormWindow::runCreationHandler()
         m_onCreate(m_services);
 }
 
+void FormWindow::runModal(const WindowDefinition &definition, std::span<const EventBinding> bindings)
+{
+    // No owner: the window stands on its own, and blocks every other window of the program.
+    QPointer<FormWindow> window = new FormWindow(definition, bindings, m_profile);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    window->runCreationHandler();
+    if (window)
+        loop.exec();
+    delete window.data(); // still there only when the program is ending
+}
+
 QWidget *FormWindow::clientArea() const
 {
     return m_client;
@@ -158,7 +175,7 @@ void FormWindow::showEvent(QShowEvent *event)
 void FormWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    emit closed();
+    Q_EMIT closed();
 }
 
 FormUnit *FormWindow::unit(std::string_view name)

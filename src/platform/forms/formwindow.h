@@ -1,9 +1,11 @@
 #pragma once
 // A window built from its window definition: a menu bar, and below it the client area holding
 // every control at its fixed place, in the definition's stacking order. The window's handlers
-// reach it through its runtime services.
+// reach it through its runtime services. It makes the parts that serve it (its runtime services,
+// event binder and keyboard navigation) and gives them its units as FormUnits.
 
 #include "platform/forms/controlfactory.h"
+#include "platform/forms/formunits.h"
 #include "platform/forms/windowservices.h"
 #include "runtime/runtimeservices.h"
 
@@ -22,7 +24,7 @@ namespace tarnivo {
 
 class ClientArea;
 
-class FormWindow final : public QWidget
+class FormWindow final : public QWidget, public FormUnits
 {
     Q_OBJECT
 public:
@@ -37,22 +39,24 @@ public:
     RuntimeServices &services() { return m_services; }
     const WindowDefinition &definition() const { return m_definition; }
     const ProfileSource &profileSource() const { return m_profile; }
-    QWidget *clientArea() const;
-    QMenuBar *menuBar() const { return m_menuBar; }
-    QWidget *control(std::string_view name) const;
-    QTimer *timer(std::string_view name) const;
+    QWidget &windowWidget() override { return *this; }
+    QWidget *clientArea() const override;
+    QMenuBar *menuBar() const override { return m_menuBar; }
+    QWidget *control(std::string_view name) const override;
+    QTimer *timer(std::string_view name) const override;
     // A menu item by its menu's caption and its own.
     QAction *menuItem(std::string_view menu, std::string_view item) const;
     // The same, named "menu/item".
-    QAction *menuItem(std::string_view path) const;
-    FormUnit *unit(std::string_view name);
-    const FormUnit *unit(std::string_view name) const;
-    win::HWND handle() const { return m_handle; }
+    QAction *menuItem(std::string_view path) const override;
+    FormUnit *unit(std::string_view name) override;
+    const FormUnit *unit(std::string_view name) const override;
+    win::HWND handle() const override { return m_handle; }
+    void runModal(const WindowDefinition &definition, std::span<const EventBinding> bindings) override;
     // The bindings that named a unit or menu item the definition does not have: none for a sound
     // pair of tables (a debug build stops at such a binding).
     const std::vector<std::string> &unboundEvents() const { return m_unboundEvents; }
 
-signals:
+Q_SIGNALS:
     void closed();
 
 protected:

@@ -1,9 +1,9 @@
 #include "platform/forms/keyboardnavigation.h"
 
+#include "platform/accessibility/accessibility.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/controls/viewslot.h"
-#include "platform/accessibility/accessibility.h"
-#include "platform/forms/formwindow.h"
+#include "platform/forms/formunits.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAction>
@@ -86,9 +86,10 @@ private:
     bool m_grabbed = false;
 };
 
-KeyboardNavigation::KeyboardNavigation(FormWindow &window) : QObject(&window), m_window(window)
+KeyboardNavigation::KeyboardNavigation(FormUnits &form)
+    : QObject(&form.windowWidget()), m_form(form), m_window(form.windowWidget())
 {
-    if (QMenuBar *bar = m_window.menuBar()) {
+    if (QMenuBar *bar = m_form.menuBar()) {
         // Made after the menu bar, so deleted after it.
         m_menuBarStyle = new MenuBarKeyboardStyle;
         m_menuBarStyle->setParent(&m_window);
@@ -135,7 +136,8 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
     // Popups (an open menu, a context menu) are windows of their own and keep their keys.
     if (!target || target->window() != &m_window)
         return false;
-    // A window held still by a modal one takes no keys, these neither.
+    // While a modal dialog is open over this window, the window takes no keys, so none of its own
+    // keys below (Alt, F10, Ctrl+Tab, Enter, Escape) are handled here either.
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &m_window)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -205,7 +207,7 @@ bool KeyboardNavigation::keyPressed(QWidget *target, QKeyEvent *key)
 
 void KeyboardNavigation::toggleMenuBar()
 {
-    QMenuBar *bar = m_window.menuBar();
+    QMenuBar *bar = m_form.menuBar();
     if (!bar || !bar->isVisible() || !m_menuBarStyle)
         return;
     // The first menu's title becomes current and the bar takes the focus; Enter, Down or Up opens
@@ -236,7 +238,7 @@ void KeyboardNavigation::toggleMenuBar()
 
 bool KeyboardNavigation::inMenuBar(QWidget *target) const
 {
-    QMenuBar *bar = m_window.menuBar();
+    QMenuBar *bar = m_form.menuBar();
     if (!bar || !m_menuBarStyle)
         return false;
     if (target == bar)
@@ -250,9 +252,10 @@ TabControl *KeyboardNavigation::tabControl() const
     return m_window.findChild<TabControl *>();
 }
 
-QWidget *firstFocusControl(FormWindow &window)
+QWidget *firstFocusControl(FormUnits &form)
 {
-    QWidget *client = window.clientArea();
+    QWidget &window = form.windowWidget();
+    QWidget *client = form.clientArea();
     if (!client)
         return nullptr;
     for (QWidget *widget = client->nextInFocusChain(); widget && widget != client;

@@ -18,7 +18,7 @@ class QWidget;
 
 namespace tarnivo {
 
-class FormWindow;
+class FormUnits;
 class MenuBarKeyboardStyle;
 class PointerGrabWatch;
 class TabControl;
@@ -27,7 +27,7 @@ class KeyboardNavigation final : public QObject
 {
     Q_OBJECT
 public:
-    explicit KeyboardNavigation(FormWindow &window);
+    explicit KeyboardNavigation(FormUnits &form);
     ~KeyboardNavigation() override;
 
 protected:
@@ -39,7 +39,8 @@ private:
     bool inMenuBar(QWidget *target) const;
     TabControl *tabControl() const;
 
-    FormWindow &m_window;
+    FormUnits &m_form;
+    QWidget &m_window;                              // the form's window
     MenuBarKeyboardStyle *m_menuBarStyle = nullptr; // owned by the window
     bool m_altAlone = false;
     quint64 m_altPressTime = 0;
@@ -49,6 +50,6 @@ private:
 
 // The first control that takes the focus in the window's tab order, shown and enabled; browser
 // views are passed over, since typing into an empty view goes nowhere. Null when there is none.
-QWidget *firstFocusControl(FormWindow &window);
+QWidget *firstFocusControl(FormUnits &form);
 
 } // namespace tarnivo

@@ -3,16 +3,15 @@
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/controls/viewslot.h"
-#include "platform/forms/formwindow.h"
+#include "platform/forms/controlfactory.h"
+#include "platform/forms/formunits.h"
 #include "platform/forms/labeltext.h"
 #include "runtime/viewaddress.h"
 
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,11 +29,12 @@ TabControl *pageOwner(QWidget *widget)
 
 } // namespace
 
-WindowServices::WindowServices(FormWindow &window) : m_window(window) { }
+WindowServices::WindowServices(FormUnits &form) : m_form(form) { }
 
 int WindowServices::intProperty(std::string_view name, Property property)
 {
-    QWidget *widget = name.empty() ? &m_window : m_window.control(name);
+    QWidget &window = m_form.windowWidget();
+    QWidget *widget = name.empty() ? &window : m_form.control(name);
     switch (property) {
     case Property::CurrentTab:
         if (auto *tabs = qobject_cast<TabControl *>(widget))
@@ -43,10 +43,10 @@ int WindowServices::intProperty(std::string_view name, Property property)
     case Property::Visible:
         if (auto *tabs = pageOwner(widget))
             return tabs->isShown(widget);
-        return widget && (widget == &m_window ? m_window.isVisible() : !widget->isHidden());
+        return widget && (widget == &window ? window.isVisible() : !widget->isHidden());
     case Property::Disabled: return widget && !widget->isEnabled();
     case Property::Period:
-        if (QTimer *ticker = m_window.timer(name))
+        if (QTimer *ticker = m_form.timer(name))
             return ticker->isActive() ? ticker->interval() : 0;
         return 0;
     case Property::Content:
@@ -60,15 +60,15 @@ Text WindowServices::textProperty(std::string_view name, Property property)
 {
     switch (property) {
     case Property::Content:
-        if (auto *edit = qobject_cast<QLineEdit *>(m_window.control(name)))
+        if (auto *edit = qobject_cast<QLineEdit *>(m_form.control(name)))
             return toText(edit->text());
         return {};
     case Property::Caption:
-        if (const FormUnit *found = m_window.unit(name))
+        if (const FormUnit *found = m_form.unit(name))
             return found->caption;
         return {};
     case Property::Address:
-        if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
+        if (auto *view = qobject_cast<ViewSlot *>(m_form.control(name)))
             return view->address();
         return {};
     default: return {};
@@ -77,7 +77,8 @@ Text WindowServices::textProperty(std::string_view name, Property property)
 
 void WindowServices::setIntProperty(std::string_view name, Property property, int value)
 {
-    QWidget *widget = name.empty() ? &m_window : m_window.control(name);
+    QWidget &window = m_form.windowWidget();
+    QWidget *widget = name.empty() ? &window : m_form.control(name);
     switch (property) {
     case Property::CurrentTab:
         if (auto *tabs = qobject_cast<TabControl *>(widget))
@@ -94,7 +95,7 @@ void WindowServices::setIntProperty(std::string_view name, Property property, in
             widget->setEnabled(value == 0);
         break;
     case Property::Period:
-        if (QTimer *ticker = m_window.timer(name)) {
+        if (QTimer *ticker = m_form.timer(name)) {
             if (value > 0)
                 ticker->start(value);
             else
@@ -109,18 +110,18 @@ void WindowServices::setTextProperty(std::string_view name, Property property, c
 {
     switch (property) {
     case Property::Content:
-        if (auto *edit = qobject_cast<QLineEdit *>(m_window.control(name)))
+        if (auto *edit = qobject_cast<QLineEdit *>(m_form.control(name)))
             edit->setText(fromText(value));
         break;
     case Property::Caption:
-        if (FormUnit *found = m_window.unit(name)) {
+        if (FormUnit *found = m_form.unit(name)) {
             found->caption = value;
             if (auto *label = qobject_cast<QLabel *>(found->widget))
                 setLabelText(label, displayText(value));
         }
         break;
     case Property::Address:
-        if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
+        if (auto *view = qobject_cast<ViewSlot *>(m_form.control(name)))
             view->setAddress(value);
         break;
     default: break;
@@ -129,14 +130,14 @@ void WindowServices::setTextProperty(std::string_view name, Property property, c
 
 void WindowServices::setStatusPartText(std::string_view name, int part, const Text &text)
 {
-    if (auto *bar = qobject_cast<StatusBar *>(m_window.control(name)))
+    if (auto *bar = qobject_cast<StatusBar *>(m_form.control(name)))
         bar->setPartText(part, fromText(text));
 }
 
-void WindowServices::viewCommand(std::string_view name, int code)
+void WindowServices::viewCommand(std::string_view name, ViewCommand command)
 {
-    if (auto *view = qobject_cast<ViewSlot *>(m_window.control(name)))
-        view->runCommand(code);
+    if (auto *view = qobject_cast<ViewSlot *>(m_form.control(name)))
+        view->runCommand(command);
 }
 
 void WindowServices::shellOpen(const Text &target)
@@ -148,38 +149,29 @@ void WindowServices::shellOpen(const Text &target)
 
 void WindowServices::showMessage(const Text &title, const Text &text)
 {
-    QMessageBox box(QMessageBox::Information, fromText(title), displayText(text), QMessageBox::Ok, &m_window);
+    QMessageBox box(QMessageBox::Information, fromText(title), displayText(text), QMessageBox::Ok,
+                    &m_form.windowWidget());
     box.exec();
 }
 
 win::HWND WindowServices::windowHandle(std::string_view name)
 {
     if (name.empty())
-        return m_window.handle();
-    const FormUnit *found = m_window.unit(name);
+        return m_form.handle();
+    const FormUnit *found = m_form.unit(name);
     return found ? found->handle : nullptr;
 }
 
 void WindowServices::showModal(const WindowDefinition &definition, std::span<const EventBinding> bindings)
 {
-    // No owner: the window stands on its own, and blocks every other window of the program.
-    QPointer<FormWindow> window = new FormWindow(definition, bindings, m_window.profileSource());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->show();
-    window->runCreationHandler();
-    if (window)
-        loop.exec();
-    delete window.data(); // still there only when the program is ending
+    m_form.runModal(definition, bindings);
 }
 
 void WindowServices::destroyWindow()
 {
     // As closing by the frame: a modal window deletes itself on close; the start window belongs to
     // the runtime, which ends the message loop when it closes and destroys it on the way out.
-    m_window.close();
+    m_form.windowWidget().close();
 }
 
 } // namespace tarnivo

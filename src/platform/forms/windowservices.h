@@ -6,19 +6,19 @@
 
 namespace tarnivo {
 
-class FormWindow;
+class FormUnits;
 
 class WindowServices final : public RuntimeServices
 {
 public:
-    explicit WindowServices(FormWindow &window);
+    explicit WindowServices(FormUnits &form);
 
     int intProperty(std::string_view unit, Property property) override;
     Text textProperty(std::string_view unit, Property property) override;
     void setIntProperty(std::string_view unit, Property property, int value) override;
     void setTextProperty(std::string_view unit, Property property, const Text &value) override;
     void setStatusPartText(std::string_view statusBar, int part, const Text &text) override;
-    void viewCommand(std::string_view view, int code) override;
+    void viewCommand(std::string_view view, ViewCommand command) override;
     void shellOpen(const Text &target) override;
     void showMessage(const Text &title, const Text &text) override;
     win::HWND windowHandle(std::string_view unit) override;
@@ -26,7 +26,7 @@ public:
     void destroyWindow() override;
 
 private:
-    FormWindow &m_window;
+    FormUnits &m_form;
 };
 
 } // namespace tarnivo

@@ -57,7 +57,7 @@ protected:
             const bool minimized = record->frame->isMinimized();
             if (minimized != m_minimized) {
                 m_minimized = minimized;
-                DeliverSize(m_window, minimized);
+                DeliverSize(m_window, minimized ? SizeDelivery::Always : SizeDelivery::IfChanged);
             }
         }
         return false;
@@ -154,13 +154,13 @@ QSize ClientSizeOf(const WindowRecord &record)
     return record.client->size();
 }
 
-void DeliverSize(HWND window, bool evenIfUnchanged)
+void DeliverSize(HWND window, SizeDelivery delivery)
 {
     WindowRecord *record = FindWindowRecord(window);
     if (!record || !record->client)
         return;
     const QSize size = ClientSizeOf(*record);
-    if (!evenIfUnchanged && size == record->deliveredSize)
+    if (delivery == SizeDelivery::IfChanged && size == record->deliveredSize)
         return;
     record->deliveredSize = size;
 

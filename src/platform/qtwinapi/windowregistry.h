@@ -44,9 +44,13 @@ WindowRecord *FindWindowRecord(HWND window);
 // the size back with a WM_SIZE of its own.
 QSize ClientSizeOf(const WindowRecord &record);
 
-// Gives the window's procedure WM_SIZE with the client's current size, unless that size is the one
-// delivered last (or in any case, with evenIfUnchanged). wParam tells a top-level window's state:
-// minimized, maximized or restored; a control is always restored.
-void DeliverSize(HWND window, bool evenIfUnchanged = false);
+enum class SizeDelivery {
+    IfChanged, // unless the client's size is the one delivered last
+    Always,
+};
+
+// Gives the window's procedure WM_SIZE with the client's current size. wParam tells a top-level
+// window's state: minimized, maximized or restored; a control is always restored.
+void DeliverSize(HWND window, SizeDelivery delivery = SizeDelivery::IfChanged);
 
 } // namespace tarnivo::win

@@ -238,7 +238,7 @@ void BrowserPage::askBeforeOpening(const QUrl &url)
     question->setDefaultButton(QMessageBox::No);
     question->setTextFormat(Qt::PlainText);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    // Asked once the engine is done with the navigation, and without waiting in it.
+    // Asked once the web engine is done with the navigation, and without waiting in it.
     connect(question, &QMessageBox::finished, question, [question, url] {
         if (question->standardButton(question->clickedButton()) == QMessageBox::Yes)
             QDesktopServices::openUrl(url);

@@ -31,7 +31,7 @@ public:
     // that turned into a download (through a server's redirects too), or the page's own save.
     // The program's own navigation never counts.
     bool takeUserDownload(const QUrl &url);
-    // Saving the page is the user's own request. What the engine cannot save as a document (a
+    // Saving the page is the user's own request. What the web engine cannot save as a document (a
     // picture shown by itself) it downloads from the page's address instead.
     void triggerAction(WebAction action, bool checked = false) override;
     // The page's own save came as a save of the page: it is no longer waited for as a download.

@@ -126,8 +126,8 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
         return;
     if (!ended)
         m_reloadedAfterLoss = true;
-    // The address the view was given last, once the engine is done telling of the lost process. A
-    // frozen page loads nothing: it wakes for the load, and sleeps again once that is done.
+    // The address the view was given last, once the web engine is done telling of the lost process.
+    // A frozen page loads nothing: it wakes for the load, and sleeps again once that is done.
     QTimer::singleShot(0, this, [this] {
         if (m_address.isEmpty())
             return;
@@ -146,7 +146,7 @@ void BrowserView::prepare()
     ensurePage();
     // Qt sets up a page's web contents, and starts its renderer, on the first thing asked of the
     // page; asking for the empty document's text loads nothing and runs no script.
-    page()->toPlainText([](const QString &) {});
+    page()->toPlainText([](const QString &) { /* the text itself is not needed */ });
 }
 
 void BrowserView::setAddress(const Text &address)
@@ -233,9 +233,9 @@ void BrowserView::closeEvent(QCloseEvent *event)
         QWidget::closeEvent(event);
 }
 
-void BrowserView::runCommand(int code)
+void BrowserView::runCommand(ViewCommand command)
 {
-    if (code == kSavePageCommand && m_hasPage && !url().isEmpty())
+    if (command == ViewCommand::SavePage && m_hasPage && !url().isEmpty())
         triggerPageAction(QWebEnginePage::SavePage);
 }
 

@@ -34,7 +34,7 @@ public:
     void setAddress(const Text &address) override;
     Text address() const override { return url().toEncoded(); }
     // Code 6 saves the page the view shows; a view with no page has nothing to save.
-    void runCommand(int code) override;
+    void runCommand(ViewCommand command) override;
     // Makes the view's page and its web contents now, which starts its renderer, without loading
     // anything: its first address then goes out at once.
     void prepare() override;

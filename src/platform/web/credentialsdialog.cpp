@@ -15,7 +15,7 @@
 
 namespace tarnivo {
 
-CredentialsDialog::CredentialsDialog(QWidget *parent, const QString &host, const QString &realm, bool proxy)
+CredentialsDialog::CredentialsDialog(QWidget *parent, const QString &host, const QString &realm, Asker asker)
     : QDialog(parent), m_name(new QLineEdit(this)), m_password(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("需要身份验证"));
@@ -23,8 +23,9 @@ CredentialsDialog::CredentialsDialog(QWidget *parent, const QString &host, const
     m_name->setObjectName(QStringLiteral("name"));
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
-    const QString asker = proxy ? QStringLiteral("代理服务器 %1").arg(host) : QStringLiteral("服务器 %1").arg(host);
-    QString question = QStringLiteral("%1 要求输入用户名和密码。").arg(asker);
+    const QString who = asker == Asker::Proxy ? QStringLiteral("代理服务器 %1").arg(host)
+                                              : QStringLiteral("服务器 %1").arg(host);
+    QString question = QStringLiteral("%1 要求输入用户名和密码。").arg(who);
     if (!realm.isEmpty())
         question += QStringLiteral("\n领域：%1").arg(realm);
     auto *text = new QLabel(question, this);
@@ -53,9 +54,9 @@ QString CredentialsDialog::password() const
     return m_password->text();
 }
 
-bool askForCredentials(QWidget *parent, const QString &host, QAuthenticator *authenticator, bool proxy)
+bool askForCredentials(QWidget *parent, const QString &host, QAuthenticator *authenticator)
 {
-    CredentialsDialog dialog(parent, host, authenticator->realm(), proxy);
+    CredentialsDialog dialog(parent, host, authenticator->realm(), Asker::Server);
     if (dialog.exec() != QDialog::Accepted || dialog.name().isEmpty()) {
         *authenticator = QAuthenticator();
         return false;
@@ -94,7 +95,7 @@ void answerProxy(QWidget *parent, const QString &proxyHost, QAuthenticator *auth
         loop.exec();
     } else if (answer.serial == 0 || answer.serial == *given) {
         answer.asking = true;
-        CredentialsDialog dialog(parent, proxyHost, authenticator->realm(), true);
+        CredentialsDialog dialog(parent, proxyHost, authenticator->realm(), Asker::Proxy);
         // The answer is taken as the dialog closes: pages waiting on it return before this one.
         QObject::connect(&dialog, &QDialog::finished, &dialog, [&dialog, proxyHost](int result) {
             ProxyAnswer &done = proxyAnswers()[proxyHost];

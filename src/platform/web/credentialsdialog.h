@@ -11,11 +11,17 @@ class QLineEdit;
 
 namespace tarnivo {
 
+// Who asks: the dialog names a proxy as one.
+enum class Asker {
+    Server,
+    Proxy,
+};
+
 class CredentialsDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    CredentialsDialog(QWidget *parent, const QString &host, const QString &realm, bool proxy);
+    CredentialsDialog(QWidget *parent, const QString &host, const QString &realm, Asker asker);
 
     QString name() const;
     QString password() const;
@@ -25,9 +31,9 @@ private:
     QLineEdit *m_password = nullptr;
 };
 
-// Fills `authenticator` with what the user typed for `host`; leaves it null, which cancels, when
-// the user cancelled or typed no name.
-bool askForCredentials(QWidget *parent, const QString &host, QAuthenticator *authenticator, bool proxy = false);
+// Fills `authenticator` with what the user typed for the server `host`; leaves it null, which
+// cancels, when the user cancelled or typed no name.
+bool askForCredentials(QWidget *parent, const QString &host, QAuthenticator *authenticator);
 
 // Answers a proxy's question for one page. `given` is the answer the page last had (0 for none):
 // a page that asks again had it refused, and the user is asked anew.

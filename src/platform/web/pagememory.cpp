@@ -27,14 +27,14 @@ bool boundPageMemory(qint64 process)
     if (::prlimit(pid_t(process), RLIMIT_DATA, nullptr, &current) != 0)
         return false;
     const rlim_t bound = rlim_t(pageMemoryBound());
-    // Never above what the process has already: the engine's sandbox may have set less.
+    // Never above what the process has already: the web engine's sandbox may have set less.
     const rlimit lowered{std::min(current.rlim_cur, bound), std::min(current.rlim_max, bound)};
     return ::prlimit(pid_t(process), RLIMIT_DATA, &lowered, nullptr) == 0;
 }
 
 void boundPageMemory(QWebEnginePage *page)
 {
-    // The engine tells of a page's new process only through these; the first comes as the
+    // The web engine tells of a page's new process only through these; the first comes as the
     // process starts to load, before the page's scripts run.
     auto bounded = std::make_shared<qint64>(0);
     const auto bound = [page, bounded] {

@@ -101,7 +101,7 @@ PageProcessOutput::~PageProcessOutput()
 #ifdef Q_OS_UNIX
     if (m_terminal < 0)
         return;
-    // The pipe's last writer in this process goes: only the engine's processes hold it now.
+    // The pipe's last writer in this process goes: only the web engine's processes hold it now.
     ::dup2(m_terminal, STDERR_FILENO);
     ::close(m_terminal);
 #endif

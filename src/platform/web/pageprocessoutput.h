@@ -3,16 +3,16 @@
 // of them, once in its sandbox, starts fontconfig, which cannot read its configuration there
 // (the sandbox hides /etc/fonts), says so in a line and falls back to its built-in one: a line
 // for every page, which the user can do nothing about. The page processes are all forked from
-// one process of the engine's, started with the engine: while the engine starts, the program's
-// stderr is a pipe, which that process keeps; what comes through it goes on to the terminal,
-// but that line.
+// one process of the web engine's, started with it: while the web engine starts, the program's
+// stderr is a pipe, which that process keeps; what comes through it goes on to the terminal, but
+// that line.
 
 namespace tarnivo {
 
 class PageProcessOutput final
 {
 public:
-    // From now on, processes the engine starts write into the pipe.
+    // From now on, processes the web engine starts write into the pipe.
     PageProcessOutput();
     // The program's own stderr is the terminal again.
     ~PageProcessOutput();

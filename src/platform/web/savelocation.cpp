@@ -152,12 +152,12 @@ QString saveProblem(const QString &path, SavedAs kind)
 
 namespace {
 
-// Whether a saved page ends as it began: the engine writes out the whole document, so a complete
-// save ends with the end tag of the element it opened first.
+// Whether a saved page ends as it began: the web engine writes out the whole document, so a
+// complete save ends with the end tag of the element it opened first.
 bool endsItsDocument(QFile &file)
 {
     constexpr qint64 kEndsBytes = 4096;
-    // Comments and the doctype come before it; the engine starts with a comment of the address.
+    // Comments and the doctype come before it; the web engine starts with a comment of the address.
     static const QRegularExpression comments(QStringLiteral("<!--.*?-->"),
                                              QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression firstElement(QStringLiteral("<([A-Za-z][A-Za-z0-9:-]*)"));
@@ -180,7 +180,7 @@ QString savedFileProblem(const QString &path, qint64 bytesWritten)
     const bool cut = bytesWritten >= 0 ? file.size() < bytesWritten : !endsItsDocument(file);
     if (!cut)
         return {};
-    // The engine did not say why; a file system with no room left is the likely one.
+    // The web engine did not say why; a file system with no room left is the likely one.
     const QStorageInfo storage(QFileInfo(path).absolutePath());
     const bool full = storage.isValid() && storage.bytesAvailable() < qMax<qint64>(storage.blockSize(), 4096);
     return interruptReasonText(full ? QWebEngineDownloadRequest::FileNoSpace : QWebEngineDownloadRequest::FileFailed);

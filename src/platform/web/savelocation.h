@@ -2,7 +2,7 @@
 // Where a page or a download is saved, and how a save that failed is told. The save dialog
 // starts in a folder that exists, with an absolute name; a place that cannot be written is told
 // before anything is started; a save the web engine breaks off, or whose file is not what the
-// engine wrote, is told with the file and the reason. A save that worked says nothing, whatever
+// web engine wrote, is told with the file and the reason. A save that worked says nothing, whatever
 // the file system says of its free space.
 //
 // File dialogs keep their history (last folder, sidebar) in the user's QtProject.conf. The
@@ -34,7 +34,7 @@ QString saveStartFolder();
 // The name a saved page is suggested under: its title, what a file name cannot hold made "_"
 // (control characters and the marks that turn the direction of text among it), cut between two
 // characters where the name would pass what the file system takes, ".html" included; `fallback`
-// (the engine's name) without a usable title.
+// (the web engine's name) without a usable title.
 QString pageFileName(const QString &title, const QString &fallback);
 
 // What is saved: a page, written under its own name, or a download, which the web engine writes
@@ -50,8 +50,8 @@ QString downloadFileName(const QString &offered);
 QString saveProblem(const QString &path, SavedAs kind = SavedAs::Page);
 
 // Why the file a save the web engine calls complete is not the saved file (in Chinese), or empty
-// when it is: missing, fewer bytes than the engine wrote (`bytesWritten`), or, for a page (-1:
-// the engine does not count its bytes), a document that stops before its end.
+// when it is: missing, fewer bytes than the web engine wrote (`bytesWritten`), or, for a page (-1:
+// the web engine does not count its bytes), a document that stops before its end.
 QString savedFileProblem(const QString &path, qint64 bytesWritten);
 
 // Whether a file written into `folder` keeps what is written, tried with a small file of its own.

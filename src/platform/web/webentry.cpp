@@ -18,7 +18,7 @@ tarnivo::WebView *makeView(QWidget *parent, tarnivo::ProfileSource profile)
 QObject *makeProfile(QWebEngineProfile **profile, const QString &userHome)
 {
     tarnivo::setUserHomeFolder(userHome);
-    // The engine starts with its first profile, and with it the process the page processes are
+    // The web engine starts with its first profile, and with it the process the page processes are
     // forked from.
     const tarnivo::PageProcessOutput pageProcesses;
     auto *made = new tarnivo::WebProfile;

@@ -65,8 +65,8 @@ bool isPageSave(const QWebEngineDownloadRequest *download)
 }
 
 // A download goes ahead only from the user's own click or key in a page, or from the program's
-// own save (of a page, or of a picture the engine downloads in its place); a page's download on
-// its own, or an address of the program's answered as an attachment, is dropped without a word.
+// own save (of a page, or of a picture the web engine downloads in its place); a page's download
+// on its own, or an address of the program's answered as an attachment, is dropped without a word.
 bool startedByUser(QWebEngineDownloadRequest *download)
 {
     auto *page = qobject_cast<BrowserPage *>(download->page());
@@ -83,8 +83,8 @@ bool startedByUser(QWebEngineDownloadRequest *download)
 WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage name: off the record
 {
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    // Every search brings new pages: with the engine's own bound (2 % of the machine's memory, up
-    // to 50 MB) each one would add its pages to the browser process until then.
+    // Every search brings new pages: with the web engine's own bound (2 % of the machine's memory,
+    // up to 50 MB) each one would add its pages to the browser process until then.
     m_profile->setHttpCacheMaximumSize(kHttpCacheBytes);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguage));
@@ -125,7 +125,8 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
     }
     const bool wholePage = download->isSavePageDownload();
     // Before it asks to save a page, the web engine makes the standard download folder when there
-    // is none (whatever the profile's folder is). Made just now and still empty, it goes again.
+    // is none (whatever the profile's folder is). Where the folder was missing before this request
+    // and is still empty, the web engine has just made it: it is removed again.
     const QString downloads = standardDownloadFolder();
     if (wholePage && m_downloadFolderMissing && QFileInfo(downloads).isDir() && QDir(downloads).isEmpty())
         QDir().rmdir(downloads);
@@ -172,7 +173,7 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
             QDir(filesFolder).removeRecursively();
         showSaveFailure(parent, path, reason);
     };
-    // A save is told as failed only on what is known of that save: the engine broke it off, or
+    // A save is told as failed only on what is known of that save: the web engine broke it off, or
     // what it left on disk is not what it says it wrote.
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
             [this, download, path, wholePage, fail](auto state) {
@@ -190,7 +191,7 @@ void WebProfile::onDownloadRequested(QWebEngineDownloadRequest *download)
                         fail(problem);
                 }
             });
-    // The engine does not tell of a page save that stalls because its writes fail: a save whose
+    // The web engine does not tell of a page save that stalls because its writes fail: a save whose
     // file has stopped growing is ended only once a write beside it fails too.
     if (wholePage) {
         auto *watch = new QTimer(download);

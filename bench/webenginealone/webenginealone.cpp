@@ -3,9 +3,9 @@
 // program's Chromium flags and drawing, each set up as the program sets up its views (page made,
 // renderer started, nothing loaded), then all given their addresses one after another in one pass
 // of the event loop, as 全搜 does. It then holds the pages, with nothing of the program around
-// them: the engine's floor under the program's memory.
+// them: the web engine's floor under the program's memory.
 //
-//   tarnivo_enginefloor ADDRESS...
+//   tarnivo_webenginealone ADDRESS...
 //
 // Prints "ready" once every view's renderer has started, and "set T0 MS" a second later, once the
 // addresses are set: T0 the time the first was set (seconds on the monotonic clock, the one
@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     tarnivo::Application application(argc, argv);
     QStringList addresses = QCoreApplication::arguments().mid(1);
     if (addresses.isEmpty()) {
-        std::fprintf(stderr, "usage: tarnivo_enginefloor ADDRESS...\n");
+        std::fprintf(stderr, "usage: tarnivo_webenginealone ADDRESS...\n");
         return 2;
     }
     QStackedWidget stack;
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     }
     stack.show();
     for (QWebEngineView *view : views)
-        view->page()->toPlainText([](const QString &) {});
+        view->page()->toPlainText([](const QString &) { /* the text itself is not needed */ });
 
     // Sets every view's address in one pass, as 全搜 does, and says when.
     const auto setAll = [&views](const QStringList &given) {
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     QTimer setUpTimeout;
     setUpTimeout.setSingleShot(true);
     QObject::connect(&setUpTimeout, &QTimer::timeout, [] {
-        std::fprintf(stderr, "tarnivo_enginefloor: the views' renderers did not start\n");
+        std::fprintf(stderr, "tarnivo_webenginealone: the views' renderers did not start\n");
         QCoreApplication::exit(1);
     });
     setUpTimeout.start(kSetUpTimeoutMs);
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
             if (words.size() == views.size() + 1 && words.first() == u"set")
                 setAll(words.mid(1));
             else
-                std::fprintf(stderr, "tarnivo_enginefloor: not a line of %lld addresses\n",
+                std::fprintf(stderr, "tarnivo_webenginealone: not a line of %lld addresses\n",
                              static_cast<long long>(views.size()));
         }
     });
