@@ -8,7 +8,6 @@
 #include "startup/browseropener.h"
 #include "startup/chinesetranslations.h"
 #include "startup/descriptortable.h"
-#include "startup/homeenvironment.h"
 #include "startup/messages.h"
 #include "startup/processenvironment.h"
 
@@ -155,11 +154,8 @@ int Application::run()
 QWebEngineProfile *Application::profile() const
 {
     if (!m_profile && !m_tornDown) {
-        if (const WebModule *module = webModule()) {
-            // The web engine starts with the profile, and finds no home folder to keep anything in.
-            leaveHomeFolder();
-            m_profile.reset(module->makeProfile(&m_engineProfile, userHomeFolder()));
-        }
+        if (const WebModule *module = webModule())
+            m_profile.reset(module->makeProfile(&m_engineProfile));
     }
     return m_profile ? m_engineProfile : nullptr;
 }

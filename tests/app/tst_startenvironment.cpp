@@ -2,6 +2,7 @@
 // program sets for itself: the default browser, opened through the desktop's real opener (a
 // stand-in xdg-open first on PATH) by 作者网站, by the hyperlink boxes and by a page's new window,
 // sees every variable the program sets as the user had it, or not at all where the user had not.
+// HOME and what is found through it stay in the program's own environment as the user started it.
 
 #include "browserviews.h"
 #include "mainwindowfixture.h"
@@ -33,13 +34,16 @@ const QStringList kProgramsVariables
         // The pages follow a late screen reader by it in Qt WebEngine 6.4.
         u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s,
 #endif
-        u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_STATE_HOME"_s, u"ICEAUTHORITY"_s
 };
+// What the program leaves as the user started it: session management, the file dialogs, fonts and
+// the desktop's certificate database find their files through these.
+const QStringList kFoundThroughHome{u"HOME"_s,           u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s, u"XDG_DATA_HOME"_s,
+                                    u"XDG_STATE_HOME"_s, u"XAUTHORITY"_s,      u"ICEAUTHORITY"_s};
 
 QStringList described(const QProcessEnvironment &environment)
 {
     QStringList variables;
-    for (const QString &name : kProgramsVariables)
+    for (const QString &name : kProgramsVariables + kFoundThroughHome)
         variables << name + (environment.contains(name) ? u'=' + environment.value(name) : u" unset"_s);
     return variables;
 }
@@ -62,14 +66,30 @@ private slots:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));
-        // The program did set its own, HOME once the web engine has started: otherwise there would
-        // be nothing to keep from the browser.
+        // The program did set its own: otherwise there would be nothing to keep from the browser.
         QVERIFY(m_application.profile());
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         QVERIFY2(flags.contains("--lang=zh-CN") && flags.contains("--disable-gpu"), flags.constData());
         QCOMPARE(flags.contains("--no-sandbox"), geteuid() == 0);
         for (const QString &name : kProgramsVariables)
             QVERIFY2(qgetenv(qPrintable(name)) != m_user.value(name).toLocal8Bit(), qPrintable(name));
+    }
+
+    // With the web engine started: what is unset stays unset (libICE then finds its authority file
+    // where the session manager wrote it, in XDG_RUNTIME_DIR), and HOME is the user's.
+    void foundThroughHomeAsTheUserStartedTheProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : kFoundThroughHome)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void foundThroughHomeAsTheUserStartedTheProgram()
+    {
+        QFETCH(QString, name);
+        QVERIFY(m_application.profile());
+        QCOMPARE(qEnvironmentVariableIsSet(qPrintable(name)), m_user.contains(name));
+        QCOMPARE(qEnvironmentVariable(qPrintable(name)), m_user.value(name));
     }
 
     void browserGetsTheUsersEnvironment_data()

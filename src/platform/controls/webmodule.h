@@ -9,7 +9,6 @@
 #include <functional>
 
 class QObject;
-class QString;
 class QWebEngineProfile;
 class QWidget;
 
@@ -37,9 +36,8 @@ struct WebModule {
     // A web view, a child of `parent`, whose page lives on the profile `profile` gives.
     WebView *(*makeView)(QWidget *parent, ProfileSource profile);
     // The one shared profile: the object to delete when the program ends, and the engine's
-    // profile in it. Saving starts from `userHome`, the user's home folder: the program's own HOME
-    // is none.
-    QObject *(*makeProfile)(QWebEngineProfile **profile, const QString &userHome);
+    // profile in it.
+    QObject *(*makeProfile)(QWebEngineProfile **profile);
 };
 
 // The library, loaded on the first call. nullptr when it cannot be loaded (one line on stderr
