@@ -1,9 +1,10 @@
-// The program keeps nothing between runs: a run that searched and loaded an https page leaves
-// nothing under the user's home folder but the desktop's certificate database (~/.pki/nssdb), and
-// the web profile is off the record. The https server's certificate is signed by a test authority
-// that only that database trusts: the engine reads the database. A page saved with the real save
-// dialog goes where the user chose and nowhere else: the dialog starts in a folder that exists,
-// keeps no history and no download folder is made.
+// The program keeps nothing between runs: a run that searched, loaded an https page and pages that
+// ask the engine to keep something (a database, a cache, a service worker, a storage estimate),
+// then ended with 退出, leaves nothing under the user's home folder but the desktop's certificate
+// database (~/.pki/nssdb), and the web profile is off the record. The https server's certificate
+// is signed by a test authority that only that database trusts: the engine reads the database. A
+// page saved with the real save dialog goes where the user chose and nowhere else: the dialog
+// starts in a folder that exists, keeps no history and no download folder is made.
 
 #include "app/application.h"
 #include "app/startup.h"
@@ -128,6 +129,19 @@ private:
     int m_served = 0;
 };
 
+// Asks the engine to keep something for the page: what each call did goes into the title once
+// every one has settled ("f" fulfilled, "r" rejected), in this order.
+const QByteArray kStoringPage = "<title>storing</title><script>"
+                                "const calls = [() => new Promise((ok, no) => { const r = indexedDB.open('d');"
+                                " r.onsuccess = ok; r.onerror = no; })];"
+                                "if (location.protocol == 'https:') calls.push("
+                                " () => caches.open('c').then(c => c.put('/kept', new Response('kept'))),"
+                                " () => navigator.serviceWorker.register('/worker.js'),"
+                                " () => navigator.storage.estimate());"
+                                "Promise.allSettled(calls.map(call => (async () => call())())).then(r =>"
+                                " { document.title = 'stored ' + r.map(o => o.status[0]).join(''); });"
+                                "</script>";
+
 // Whether `path` is the desktop's certificate database under `home`, or in it.
 bool inCertificateDatabase(const QString &path, const QString &home)
 {
@@ -161,6 +175,7 @@ private slots:
         QString dialogFolder;
         QString dialogName;
         QString answeredWith; // what the dialog was left holding when it was accepted
+        QString storagePath;  // where the engine kept what pages stored
         {
             int argc = 1;
             char name[] = "tst_privacy";
@@ -168,6 +183,7 @@ private slots:
             tarnivo::Application application(argc, argv);
             QVERIFY(application.profile()->isOffTheRecord());
             QCOMPARE(application.profile()->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
+            storagePath = application.profile()->persistentStoragePath();
             tarnivo::FormWindow &window = tarnivo::startUp(application);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QTest::mouseClick(window.control("按钮1"), Qt::LeftButton);
@@ -179,6 +195,7 @@ private slots:
             QVERIFY2(secure.start(certificates.path()), "no TLS server");
             secure.setResponse("/secure", "text/html",
                                "<html><head><title>secure</title></head><body>over https</body></html>");
+            secure.setResponse("/stored", "text/html", kStoringPage);
             secure.setResponse("/worker.js", "text/javascript", "self.addEventListener('fetch', () => {});");
             // A page of a local server, saved through the real dialog.
             tarnivo::testing::RecordingHttpServer server;
@@ -186,11 +203,17 @@ private slots:
             server.setResponse("/kept",
                                {200, "text/html; charset=utf-8",
                                 "<html><head><title>kept</title></head><body>kept-page-marker</body></html>"});
+            server.setResponse("/stored", {200, "text/html; charset=utf-8", kStoringPage});
             auto *view = tarnivo::testing::browserView(window.control("百度"));
             // The engine reads the desktop's certificate database: the test authority is trusted.
             view->setAddress(secure.address("/secure"));
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("secure"), 15000);
             QVERIFY(secure.served() > 0);
+            // Every call the engine could keep something for, on https and on plain http.
+            view->setAddress(secure.address("/stored"));
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("stored ffff"), 15000);
+            view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/stored");
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("stored f"), 15000);
             view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/kept");
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("kept"), 15000);
             window.services().setIntProperty("选择夹1", tarnivo::Property::CurrentTab, 0);
@@ -215,7 +238,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!answeredWith.isEmpty(), 15000);
             QCOMPARE(answeredWith, chosen);
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(chosen).size() > 0, 15000);
-            QTimer::singleShot(500, &window, [&window] { window.close(); });
+            QTimer::singleShot(500, &window, [&window] { window.menuItem("文件", "退出")->trigger(); });
             QCOMPARE(application.run(), 0);
         }
         // The dialog started in HOME (it has no download folder), with an absolute name there.
@@ -233,6 +256,8 @@ private slots:
                 written << file;
         }
         QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
+        // What pages stored went with the run.
+        QVERIFY2(storagePath.isEmpty() || !QFileInfo::exists(storagePath), qPrintable(storagePath));
     }
 };
 
