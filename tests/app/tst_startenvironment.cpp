@@ -1,8 +1,9 @@
 // What the program starts gets the environment the user started the program with, not the one the
 // program sets for itself: the default browser, opened through the desktop's real opener (a
 // stand-in xdg-open first on PATH) by 作者网站, by the hyperlink boxes and by a page's new window,
-// sees every variable the program sets as the user had it, or not at all where the user had not.
-// HOME and what is found through it stay in the program's own environment as the user started it.
+// and the mail program a clicked mailto: link starts once the user says yes, see every variable
+// the program sets as the user had it, or not at all where the user had not. HOME and what is
+// found through it stay in the program's own environment as the user started it.
 
 #include "browserviews.h"
 #include "mainwindowfixture.h"
@@ -12,7 +13,10 @@
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/forms/formwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -48,7 +52,7 @@ QStringList described(const QProcessEnvironment &environment)
     return variables;
 }
 
-enum class Way { MakersSite, MainWindowLink, AboutWindowLink, PagesNewWindow };
+enum class Way { MakersSite, MainWindowLink, AboutWindowLink, PagesNewWindow, MailtoLink };
 
 } // namespace
 
@@ -100,6 +104,7 @@ private slots:
         QTest::newRow("the main window's hyperlink box") << Way::MainWindowLink << u"http://www.adlumeca.com"_s;
         QTest::newRow("the About window's hyperlink box") << Way::AboutWindowLink << u"http://www.lumeca.com"_s;
         QTest::newRow("a page's new window") << Way::PagesNewWindow << u"http://elsewhere.example/new"_s;
+        QTest::newRow("a mailto: link, answered yes") << Way::MailtoLink << u"mailto:someone@example.com"_s;
     }
 
     void browserGetsTheUsersEnvironment()
@@ -114,18 +119,33 @@ private slots:
             QVERIFY(whileAboutIsOpen(
                 [](FormWindow &about) { QTest::mouseClick(about.control("超级链接框1"), Qt::LeftButton); }));
             break;
-        case Way::PagesNewWindow: {
+        case Way::PagesNewWindow:
+        case Way::MailtoLink: {
             BrowserView *view = browserView(m_window->control("百度"));
             QVERIFY(view);
             QSignalSpy loaded(view, &QWebEngineView::loadFinished);
             // A page opens a window only in the user's click: a link over the whole page, clicked.
+            const QString target = way == Way::PagesNewWindow ? u" target=_blank"_s : QString();
             const QString page = u"<title>opener</title><style>html,body,a{margin:0;height:100vh;display:block}"
-                                 u"</style><a target=_blank href='%1'>new window</a>"_s.arg(address);
+                                 u"</style><a%1 href='%2'>new window</a>"_s.arg(target, address);
             view->setAddress(QByteArray("data:text/html,") + page.toUtf8().toPercentEncoding());
             QVERIFY(loaded.wait(30000));
             QWidget *content = view->focusProxy();
             QVERIFY(content);
             QTest::mouseClick(content, Qt::LeftButton, {}, content->rect().center());
+            if (way == Way::MailtoLink) {
+                // The program asks first, naming the address.
+                QMessageBox *question = nullptr;
+                const auto asked = [&question] {
+                    for (QWidget *window : QApplication::topLevelWidgets())
+                        if (window->isVisible() && window->objectName() == u"externalAddressQuestion"_s)
+                            question = qobject_cast<QMessageBox *>(window);
+                    return question != nullptr;
+                };
+                QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
+                QVERIFY2(question->text().contains(u"someone@example.com"_s), qPrintable(question->text()));
+                question->button(QMessageBox::Yes)->click();
+            }
             break;
         }
         }
