@@ -48,7 +48,10 @@ TARNIVO_TEST_PACKAGES=(
     appstream
     lintian
     man-db                  # the manual page as man formats it, in the package test
-    openssl                 # the privacy test's TLS server makes its certificate with it
+    openssl                 # the privacy test's TLS server makes its certificates with it
+    libnss3-tools           # certutil: the privacy test trusts its authority in ~/.pki/nssdb
+    x11-session-utils       # xsm, a real session manager for the program test to register with
+    x11-xserver-utils       # iceauth, with which xsm writes its ICE authority file
     # The accessibility bus as a screen reader reads it, and real key presses.
     dbus-daemon
     at-spi2-core

@@ -8,7 +8,6 @@
 #include "startup/browseropener.h"
 #include "startup/chinesetranslations.h"
 #include "startup/descriptortable.h"
-#include "startup/homeenvironment.h"
 #include "startup/messages.h"
 #include "startup/processenvironment.h"
 
@@ -22,11 +21,23 @@
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace tarnivo {
 
 namespace {
+
+// The addresses the program hands to the desktop's opener: web addresses to the default browser,
+// and a mailto: link the user said yes to, to the mail program. Each is started with the user's own
+// environment, never through Qt's own opener, which would hand on the program's.
+QStringList openedSchemes()
+{
+    QStringList schemes;
+    for (std::string_view scheme : kWebSchemes)
+        schemes << QString::fromLatin1(scheme);
+    return schemes << QStringLiteral("mailto");
+}
 
 // The faces the window definitions name, mapped onto what the set-up installs.
 void setUpFonts()
@@ -97,9 +108,8 @@ Application::Application(int &argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeca.Tarnivo"));
     QApplication::setQuitOnLastWindowClosed(false);
     m_browserOpener = std::make_unique<BrowserOpener>(startEnvironment());
-    // The addresses the program hands to the default browser.
-    for (std::string_view scheme : kWebSchemes)
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), m_browserOpener.get(), "openUrl");
+    for (const QString &scheme : openedSchemes())
+        QDesktopServices::setUrlHandler(scheme, m_browserOpener.get(), "openUrl");
     setUpFonts();
     loadChineseTranslations();
     installAccessibleRoles();
@@ -155,11 +165,8 @@ int Application::run()
 QWebEngineProfile *Application::profile() const
 {
     if (!m_profile && !m_tornDown) {
-        if (const WebModule *module = webModule()) {
-            // The web engine starts with the profile, and finds no home folder to keep anything in.
-            leaveHomeFolder();
-            m_profile.reset(module->makeProfile(&m_engineProfile, userHomeFolder()));
-        }
+        if (const WebModule *module = webModule())
+            m_profile.reset(module->makeProfile(&m_engineProfile));
     }
     return m_profile ? m_engineProfile : nullptr;
 }
@@ -173,8 +180,8 @@ void Application::tearDown()
     // Views that were closed late are deleted on the next pass of the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_profile.reset();
-    for (std::string_view scheme : kWebSchemes)
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    for (const QString &scheme : openedSchemes())
+        QDesktopServices::unsetUrlHandler(scheme);
     m_browserOpener.reset();
     if (m_releaseRoutine)
         m_releaseRoutine();

@@ -1,8 +1,9 @@
 #pragma once
-// Opens web addresses in the user's default browser (the desktop's xdg-open), started with the
-// environment the user started the program with: what the program sets for its own process (its
-// Chromium flags, its drawing, the shader cache off) is not for the browser. Registered with
-// QDesktopServices for http and https, so every QDesktopServices::openUrl of the program comes here.
+// Opens addresses with the desktop's opener (xdg-open): web addresses in the user's default
+// browser, mailto: in the mail program, started with the environment the user started the program
+// with: what the program sets for its own process (its Chromium flags, its drawing, the shader
+// cache off) is not for them. Registered with QDesktopServices for http, https and mailto, so every
+// QDesktopServices::openUrl of the program comes here.
 
 #include <QObject>
 #include <QProcessEnvironment>

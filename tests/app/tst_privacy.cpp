@@ -1,8 +1,10 @@
-// The program keeps nothing between runs: a run that searched and loaded an https page (a local
-// TLS server with a certificate made for the run) leaves no file under the user's home folder, and
-// the web profile is off the record. A page saved with the real save dialog goes where
-// the user chose and nowhere else: the dialog starts in a folder that exists, keeps no history
-// and no download folder is made.
+// The program keeps nothing between runs: a run that searched, loaded an https page and pages that
+// ask the engine to keep something (a database, a cache, a service worker, a storage estimate),
+// then ended with 退出, leaves nothing under the user's home folder but the desktop's certificate
+// database (~/.pki/nssdb), and the web profile is off the record. The https server's certificate
+// is signed by a test authority that only that database trusts: the engine reads the database. A
+// page saved with the real save dialog goes where the user chose and nowhere else: the dialog
+// starts in a folder that exists, keeps no history and no download folder is made.
 
 #include "app/application.h"
 #include "app/startup.h"
@@ -28,26 +30,57 @@
 
 namespace {
 
-// An https server on 127.0.0.1, its certificate made for the run by openssl: every request gets
-// one small page.
+using namespace Qt::StringLiterals;
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A certificate authority made for the run, trusted by the desktop's certificate database in
+// `home` (~/.pki/nssdb, made with NSS's certutil), and a certificate for 127.0.0.1 that it signed.
+bool makeTrustedCertificate(const QString &folder, const QString &home)
+{
+    const QDir in(folder);
+    const QString authority = in.filePath(u"authority.pem"_s);
+    const QString authorityKey = in.filePath(u"authority-key.pem"_s);
+    const QString request = in.filePath(u"request.pem"_s);
+    const QString extensions = in.filePath(u"extensions.cnf"_s);
+    QFile extensionsFile(extensions);
+    if (!extensionsFile.open(QIODevice::WriteOnly)
+        || extensionsFile.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n") <= 0)
+        return false;
+    extensionsFile.close();
+    const QString database = QDir(home).filePath(u".pki/nssdb"_s);
+    return run(u"openssl"_s,
+               {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=Tarnivo test authority",
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                "-keyout", authorityKey, "-out", authority})
+        && run(u"openssl"_s,
+               {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", in.filePath(u"key.pem"_s),
+                "-out", request})
+        && run(u"openssl"_s,
+               {"x509", "-req", "-in", request, "-CA", authority, "-CAkey", authorityKey, "-CAcreateserial", "-days",
+                "1", "-extfile", extensions, "-out", in.filePath(u"certificate.pem"_s)})
+        && QDir().mkpath(database) && run(u"certutil"_s, {"-N", "-d", "sql:" + database, "--empty-password"})
+        && run(u"certutil"_s,
+               {"-A", "-d", "sql:" + database, "-n", "Tarnivo test authority", "-t", "C,,", "-i", authority});
+}
+
+// An https server on 127.0.0.1 with the certificate made above: each path its own answer.
 class TlsPageServer final : public QObject
 {
 public:
     bool start(const QString &folder)
     {
-        const QString certificate = QDir(folder).filePath(QStringLiteral("certificate.pem"));
-        const QString key = QDir(folder).filePath(QStringLiteral("key.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate});
-        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
-            return false;
-        QFile keyFile(key);
+        QFile keyFile(QDir(folder).filePath(u"key.pem"_s));
         if (!keyFile.open(QIODevice::ReadOnly))
             return false;
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(QSslCertificate::fromPath(certificate).value(0));
+        configuration.setLocalCertificate(
+            QSslCertificate::fromPath(QDir(folder).filePath(u"certificate.pem"_s)).value(0));
         configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
         if (configuration.localCertificate().isNull() || configuration.privateKey().isNull())
             return false;
@@ -59,7 +92,14 @@ public:
         return m_server.listen(QHostAddress::LocalHost);
     }
 
-    quint16 port() const { return m_server.serverPort(); }
+    void setResponse(const QByteArray &path, const QByteArray &contentType, const QByteArray &body)
+    {
+        m_responses.insert(path, {contentType, body});
+    }
+    QByteArray address(const QByteArray &path) const
+    {
+        return "https://127.0.0.1:" + QByteArray::number(m_server.serverPort()) + path;
+    }
     int served() const { return m_served; }
 
 private:
@@ -68,21 +108,47 @@ private:
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QSslSocket::readyRead, this, [this, socket] {
             m_requests[socket] += socket->readAll();
-            if (!m_requests[socket].contains("\r\n\r\n"))
+            const QByteArray request = m_requests[socket];
+            if (!request.contains("\r\n\r\n"))
                 return;
             m_requests.remove(socket);
             ++m_served;
-            const QByteArray body = "<html><head><title>secure</title></head><body>over https</body></html>";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
+            const auto response = m_responses.value(path, {"text/plain", "nothing here"});
+            socket->write((m_responses.contains(path) ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found")
+                          + QByteArray("\r\nContent-Type: ") + response.first
+                          + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(response.second.size())
+                          + "\r\n\r\n" + response.second);
             socket->disconnectFromHost();
         });
     }
 
     QSslServer m_server;
     QHash<QSslSocket *, QByteArray> m_requests;
+    QHash<QByteArray, std::pair<QByteArray, QByteArray>> m_responses;
     int m_served = 0;
 };
+
+// Asks the engine to keep something for the page: what each call did goes into the title once
+// every one has settled ("f" fulfilled, "r" rejected), in this order.
+const QByteArray kStoringPage = "<title>storing</title><script>"
+                                "const calls = [() => new Promise((ok, no) => { const r = indexedDB.open('d');"
+                                " r.onsuccess = ok; r.onerror = no; })];"
+                                "if (location.protocol == 'https:') calls.push("
+                                " () => caches.open('c').then(c => c.put('/kept', new Response('kept'))),"
+                                " () => navigator.serviceWorker.register('/worker.js'),"
+                                " () => navigator.storage.estimate());"
+                                "Promise.allSettled(calls.map(call => (async () => call())())).then(r =>"
+                                " { document.title = 'stored ' + r.map(o => o.status[0]).join(''); });"
+                                "</script>";
+
+// Whether `path` is the desktop's certificate database under `home`, or in it.
+bool inCertificateDatabase(const QString &path, const QString &home)
+{
+    const QString pki = QDir(home).filePath(u".pki"_s);
+    const QString database = QDir(home).filePath(u".pki/nssdb"_s);
+    return path == pki || path == database || path.startsWith(database + u'/');
+}
 
 } // namespace
 
@@ -97,9 +163,11 @@ private Q_SLOTS:
         qputenv("HOME", home.path().toLocal8Bit());
         for (const char *variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             qunsetenv(variable);
-        // The page over https is to load: the run's certificate is signed by nobody the engine trusts.
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                R"(--host-resolver-rules="MAP * 127.0.0.1:9, EXCLUDE 127.0.0.1" --ignore-certificate-errors)");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", R"(--host-resolver-rules="MAP * 127.0.0.1:9, EXCLUDE 127.0.0.1")");
+        // The https server's authority is trusted only by the certificate database in HOME.
+        QTemporaryDir certificates;
+        QVERIFY(certificates.isValid());
+        QVERIFY2(makeTrustedCertificate(certificates.path(), home.path()), "no certificate made");
 
         QTemporaryDir elsewhere;
         QVERIFY(elsewhere.isValid());
@@ -107,6 +175,7 @@ private Q_SLOTS:
         QString dialogFolder;
         QString dialogName;
         QString answeredWith; // what the dialog was left holding when it was accepted
+        QString storagePath;  // where the engine kept what pages stored
         {
             int argc = 1;
             char name[] = "tst_privacy";
@@ -114,6 +183,7 @@ private Q_SLOTS:
             tarnivo::Application application(argc, argv);
             QVERIFY(application.profile()->isOffTheRecord());
             QCOMPARE(application.profile()->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
+            storagePath = application.profile()->persistentStoragePath();
             tarnivo::FormWindow &window = tarnivo::startUp(application);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QTest::mouseClick(window.control("按钮1"), Qt::LeftButton);
@@ -121,21 +191,29 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(window.control("按钮2")->isEnabled(), 10000);
             QTest::mouseClick(window.control("按钮2"), Qt::LeftButton);
 
-            QTemporaryDir certificates;
-            QVERIFY(certificates.isValid());
             TlsPageServer secure;
             QVERIFY2(secure.start(certificates.path()), "no TLS server");
+            secure.setResponse("/secure", "text/html",
+                               "<html><head><title>secure</title></head><body>over https</body></html>");
+            secure.setResponse("/stored", "text/html", kStoringPage);
+            secure.setResponse("/worker.js", "text/javascript", "self.addEventListener('fetch', () => {});");
             // A page of a local server, saved through the real dialog.
             tarnivo::testing::RecordingHttpServer server;
             QVERIFY(server.listen());
             server.setResponse("/kept",
                                {200, "text/html; charset=utf-8",
                                 "<html><head><title>kept</title></head><body>kept-page-marker</body></html>"});
+            server.setResponse("/stored", {200, "text/html; charset=utf-8", kStoringPage});
             auto *view = tarnivo::testing::browserView(window.control("百度"));
-            // The web engine's certificate store is made, if anywhere, at the first https page.
-            view->setAddress("https://127.0.0.1:" + QByteArray::number(secure.port()) + "/secure");
+            // The engine reads the desktop's certificate database: the test authority is trusted.
+            view->setAddress(secure.address("/secure"));
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("secure"), 15000);
             QVERIFY(secure.served() > 0);
+            // Every call the engine could keep something for, on https and on plain http.
+            view->setAddress(secure.address("/stored"));
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("stored ffff"), 15000);
+            view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/stored");
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("stored f"), 15000);
             view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/kept");
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("kept"), 15000);
             window.services().setIntProperty("选择夹1", tarnivo::Property::CurrentTab, 0);
@@ -160,7 +238,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!answeredWith.isEmpty(), 15000);
             QCOMPARE(answeredWith, chosen);
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(chosen).size() > 0, 15000);
-            QTimer::singleShot(500, &window, [&window] { window.close(); });
+            QTimer::singleShot(500, &window, [&window] { window.menuItem("文件", "退出")->trigger(); });
             QCOMPARE(application.run(), 0);
         }
         // The dialog started in HOME (it has no download folder), with an absolute name there.
@@ -170,11 +248,16 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().contains("kept-page-marker"));
         QStringList written;
-        QDirIterator files(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator files(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                            QDirIterator::Subdirectories);
-        while (files.hasNext())
-            written << files.next();
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (!inCertificateDatabase(file, home.path()))
+                written << file;
+        }
         QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
+        // What pages stored went with the run.
+        QVERIFY2(storagePath.isEmpty() || !QFileInfo::exists(storagePath), qPrintable(storagePath));
     }
 };
 

@@ -1,12 +1,16 @@
 // The real program, as a user starts and closes it: the window maps, closing it through the
 // window's close request ends the process with exit code 0 and nothing printed about pages or
 // profiles still alive; a normal start and close print nothing at all, unless the user's own
-// logging rules ask; without a display it says so in one line and exits with 1. The web engine is
+// logging rules ask, also in a desktop session whose session manager (a real one, xsm) keeps its
+// ICE authority file in XDG_RUNTIME_DIR, as Debian's libICE does; without a display it says so in one line and exits with 1. The web engine is
 // not among the libraries the program starts with.
 
 #include "childprocesses.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,13 +44,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("loggingRules");
         QTest::addColumn<QString>("userFlags");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("user asks for nothing") << QString() << QString() << QString();
+        QTest::addColumn<bool>("inSession"); // under a session manager, ICEAUTHORITY unset
+        QTest::newRow("user asks for nothing") << QString() << QString() << QString() << false;
+        // The program registers with the session manager, which lets it in.
+        QTest::newRow("in a session, its ICE authority in the runtime folder")
+            << QString() << QString() << QString() << true;
         // The user's rules rank above the program's own (Qt 6.4 dumps at the info level, 6.8 at the
         // debug level).
-        QTest::newRow("user asks for the web engine's dump")
-            << QStringLiteral("qt.webenginecontext=true") << QString() << QStringLiteral("qt.webenginecontext:");
+        QTest::newRow("user asks for the web engine's dump") << QStringLiteral("qt.webenginecontext=true") << QString()
+                                                             << QStringLiteral("qt.webenginecontext:") << false;
         QTest::newRow("user asks for Chromium's log")
-            << QString() << QStringLiteral("--enable-logging=stderr --v=1") << QStringLiteral(":VERBOSE1:");
+            << QString() << QStringLiteral("--enable-logging=stderr --v=1") << QStringLiteral(":VERBOSE1:") << false;
     }
 
     void startAndCloseAreQuiet()
@@ -54,6 +62,7 @@ private Q_SLOTS:
         QFETCH(QString, loggingRules);
         QFETCH(QString, userFlags);
         QFETCH(QString, expected);
+        QFETCH(bool, inSession);
         // As in a desktop session: its runtime directory exists (Qt warns about it otherwise).
         QTemporaryDir runtimeDirectory;
         QVERIFY(runtimeDirectory.isValid());
@@ -62,12 +71,30 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDirectory.path());
         environment.remove(QStringLiteral("QT_LOGGING_RULES"));
         environment.remove(QStringLiteral("QT_LOGGING_CONF"));
+        environment.remove(QStringLiteral("SESSION_MANAGER"));
         if (!loggingRules.isEmpty())
             environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+        QTemporaryDir home;
+        QProcess sessionManager;
+        if (inSession) {
+            QVERIFY(home.isValid());
+            environment.insert(QStringLiteral("HOME"), home.path());
+            environment.remove(QStringLiteral("ICEAUTHORITY"));
+            startSessionManager(sessionManager, environment);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(environment.contains(QStringLiteral("SESSION_MANAGER")));
+            // Where libICE keeps it when ICEAUTHORITY is unset and the runtime folder is named.
+            QVERIFY(QFileInfo(QDir(runtimeDirectory.path()).filePath(QStringLiteral("ICEauthority"))).size() > 0);
+        }
         Run run;
         // What the user asked to see comes from the web engine, which starts once the window has
         // painted: the window is closed only once it has.
         startAndClose(environment, run, userFlags, !expected.isEmpty());
+        if (inSession) {
+            sessionManager.kill();
+            sessionManager.waitForFinished();
+        }
         if (QTest::currentTestFailed())
             return;
         if (expected.isEmpty())
@@ -123,6 +150,39 @@ private Q_SLOTS:
     }
 
 private:
+    // Starts xsm with the environment's HOME and runtime folder, and puts the address it listens on
+    // into `environment`, as for a program of the session: read from the one program xsm starts.
+    static void startSessionManager(QProcess &sessionManager, QProcessEnvironment &environment)
+    {
+        const QString xsm = QStandardPaths::findExecutable(QStringLiteral("xsm"));
+        QVERIFY2(!xsm.isEmpty(), "no xsm (x11-session-utils) to run a session");
+        const QDir home(environment.value(QStringLiteral("HOME")));
+        const QString address = home.filePath(QStringLiteral("session-manager"));
+        const QString client = home.filePath(QStringLiteral("client.sh"));
+        QFile script(client);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "printf '%s' \"$SESSION_MANAGER\" > \"$0.part\" && mv \"$0.part\" '"
+                     + QFile::encodeName(address) + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile startup(home.filePath(QStringLiteral(".xsmstartup")));
+        QVERIFY(startup.open(QIODevice::WriteOnly));
+        startup.write(QFile::encodeName(client) + '\n');
+        startup.close();
+        sessionManager.setProcessEnvironment(environment);
+        sessionManager.setStandardOutputFile(QProcess::nullDevice());
+        sessionManager.setStandardErrorFile(QProcess::nullDevice());
+        sessionManager.start(xsm, {});
+        QVERIFY(sessionManager.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(address), 30000);
+        QFile listening(address);
+        QVERIFY(listening.open(QIODevice::ReadOnly));
+        const QString manager = QString::fromLocal8Bit(listening.readAll());
+        QVERIFY(!manager.isEmpty());
+        environment.insert(QStringLiteral("SESSION_MANAGER"), manager);
+    }
+
     static void startAndClose(QProcessEnvironment environment, Run &run, const QString &userFlags = {},
                               bool afterTheEngineStarted = false)
     {

@@ -2,8 +2,9 @@
 // naming the file and the reason, in Chinese, and leaves no file by that name (nor a page's folder
 // of files); a save that works shows nothing, also where the file system reports no room left
 // (run so with TARNIVO_TEST_NO_SPACE and the shim that says so preloaded). The page comes from a
-// local recording server; the place is chosen through the save-dialog seam. HOME is a temporary
-// folder. A download's name as its server gives it is suggested only made safe.
+// local recording server; the place is chosen through the save-dialog seam, or typed into the real
+// save dialog where what the dialog makes of a name is the point. HOME is a temporary folder. A
+// download's name as its server gives it is suggested only made safe.
 
 #include "guitestmain.h"
 #include "recordinghttpserver.h"
@@ -20,7 +21,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -102,7 +106,9 @@ class SaveFailuresTest final : public QObject
 {
     Q_OBJECT
 public:
-    SaveFailuresTest(Application &application, ReservedPort &port) : m_application(application), m_port(port) { }
+    SaveFailuresTest(Application &application, ReservedPort &port, const QString &home)
+        : m_application(application), m_port(port), m_home(home)
+    { }
 
 private Q_SLOTS:
     void initTestCase()
@@ -119,11 +125,7 @@ private Q_SLOTS:
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
         m_server.setResponse("/cut.txt", {200, "text/plain", kDownloadBody, attachment});
         m_server.setFault("/cut.txt", Fault::CutShort);
-        // A choice that is a folder takes the suggested name.
-        WebProfile::setSaveLocationPrompt([this](const QString &suggested, bool) {
-            m_suggested = suggested;
-            return m_choice.endsWith(u'/') ? m_choice + QFileInfo(suggested).fileName() : m_choice;
-        });
+        useChoice();
         m_window = &startUp(m_application);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_view = browserView(m_window->control("百度"));
@@ -356,6 +358,57 @@ private Q_SLOTS:
         QVERIFY(QDir(folder).removeRecursively());
     }
 
+    // A name typed with "~" in the real save dialog is a name under the user's home folder.
+    void typedHomeNameSavesThere_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("underHome");
+        QTest::newRow("in the home folder") << u"~/typed.html"_s << u"typed.html"_s;
+        QTest::newRow("in a folder of it") << u"~/pages/typed.html"_s << u"pages/typed.html"_s;
+    }
+
+    void typedHomeNameSavesThere()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, underHome);
+        const QString path = QDir(m_home).filePath(underHome);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+        m_window->services().setTextProperty("百度", Property::Address,
+                                             "http://127.0.0.1:" + QByteArray::number(m_server.port()) + "/page.html");
+        QVERIFY(loaded.wait(kLoadTimeout));
+
+        WebProfile::setSaveLocationPrompt({});
+        QString answeredWith; // what the dialog made of the typed name
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *name = dialog ? dialog->findChild<QLineEdit *>(u"fileNameEdit"_s) : nullptr;
+            if (!name)
+                return;
+            answer.stop();
+            name->setText(typed);
+            answeredWith = dialog->selectedFiles().value(0);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answer.start(20);
+        m_window->menuItem("文件", "保存当前页")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!answeredWith.isEmpty(), kLoadTimeout);
+        useChoice();
+        QCOMPARE(answeredWith, path);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= kPageBody.size() / 2, kLoadTimeout);
+        QTest::qWait(500);
+        if (QMessageBox *box = shownMessage()) {
+            const QString text = box->text();
+            box->accept();
+            QFAIL(qPrintable(text));
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("saved words saved words"));
+        QVERIFY(QFile::remove(path));
+    }
+
 private:
     // Loads a page that is one link to `address`, and clicks it as the user would.
     void clickLinkTo(const QByteArray &address)
@@ -386,8 +439,18 @@ private:
         QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, Qt::NoModifier, m_view->focusProxy()->rect().center());
     }
 
+    // Saves go where m_choice says; a choice that is a folder takes the suggested name.
+    void useChoice()
+    {
+        WebProfile::setSaveLocationPrompt([this](const QString &suggested, bool) {
+            m_suggested = suggested;
+            return m_choice.endsWith(u'/') ? m_choice + QFileInfo(suggested).fileName() : m_choice;
+        });
+    }
+
     Application &m_application;
     ReservedPort &m_port;
+    const QString m_home;
     RecordingHttpServer m_server;
     QTemporaryDir m_folder;
     FormWindow *m_window = nullptr;
@@ -403,7 +466,7 @@ int main(int argc, char **argv)
     ReservedPort port;
     mapEveryHostOnto(port);
     Application application(argc, argv);
-    SaveFailuresTest test(application, port);
+    SaveFailuresTest test(application, port, home.path());
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,7 +1,9 @@
 // What the program starts gets the environment the user started the program with, not the one the
 // program sets for itself: the default browser, opened through the desktop's real opener (a
 // stand-in xdg-open first on PATH) by 作者网站, by the hyperlink boxes and by a page's new window,
-// sees every variable the program sets as the user had it, or not at all where the user had not.
+// and the mail program a clicked mailto: link starts once the user says yes, see every variable
+// the program sets as the user had it, or not at all where the user had not. HOME and what is
+// found through it stay in the program's own environment as the user started it.
 
 #include "browserviews.h"
 #include "mainwindowfixture.h"
@@ -11,7 +13,10 @@
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/forms/formwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -34,21 +39,23 @@ QStringList programsVariables()
     // The pages follow a late screen reader by it in Qt WebEngine 6.4.
     variables << u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s;
 #endif
-    variables << u"HOME"_s << u"XDG_CONFIG_HOME"_s << u"XDG_CACHE_HOME"_s << u"XDG_DATA_HOME"_s << u"XDG_STATE_HOME"_s
-              << u"ICEAUTHORITY"_s;
     return variables;
 }
 const QStringList kProgramsVariables = programsVariables();
+// What the program leaves as the user started it: session management, the file dialogs, fonts and
+// the desktop's certificate database find their files through these.
+const QStringList kFoundThroughHome{u"HOME"_s,           u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s, u"XDG_DATA_HOME"_s,
+                                    u"XDG_STATE_HOME"_s, u"XAUTHORITY"_s,      u"ICEAUTHORITY"_s};
 
 QStringList described(const QProcessEnvironment &environment)
 {
     QStringList variables;
-    for (const QString &name : kProgramsVariables)
+    for (const QString &name : kProgramsVariables + kFoundThroughHome)
         variables << name + (environment.contains(name) ? u'=' + environment.value(name) : u" unset"_s);
     return variables;
 }
 
-enum class Way { MakersSite, MainWindowLink, AboutWindowLink, PagesNewWindow };
+enum class Way { MakersSite, MainWindowLink, AboutWindowLink, PagesNewWindow, MailtoLink };
 
 } // namespace
 
@@ -66,14 +73,30 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(openMainWindow(m_application));
-        // The program did set its own, HOME once the web engine has started: otherwise there would
-        // be nothing to keep from the browser.
+        // The program did set its own: otherwise there would be nothing to keep from the browser.
         QVERIFY(m_application.profile());
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         QVERIFY2(flags.contains("--lang=zh-CN") && flags.contains("--disable-gpu"), flags.constData());
         QCOMPARE(flags.contains("--no-sandbox"), geteuid() == 0);
         for (const QString &name : kProgramsVariables)
             QVERIFY2(qgetenv(qPrintable(name)) != m_user.value(name).toLocal8Bit(), qPrintable(name));
+    }
+
+    // With the web engine started: what is unset stays unset (libICE then finds its authority file
+    // where the session manager wrote it, in XDG_RUNTIME_DIR), and HOME is the user's.
+    void foundThroughHomeAsTheUserStartedTheProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : kFoundThroughHome)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void foundThroughHomeAsTheUserStartedTheProgram()
+    {
+        QFETCH(QString, name);
+        QVERIFY(m_application.profile());
+        QCOMPARE(qEnvironmentVariableIsSet(qPrintable(name)), m_user.contains(name));
+        QCOMPARE(qEnvironmentVariable(qPrintable(name)), m_user.value(name));
     }
 
     void browserGetsTheUsersEnvironment_data()
@@ -84,6 +107,7 @@ private Q_SLOTS:
         QTest::newRow("the main window's hyperlink box") << Way::MainWindowLink << u"http://www.adlumeca.com"_s;
         QTest::newRow("the About window's hyperlink box") << Way::AboutWindowLink << u"http://www.lumeca.com"_s;
         QTest::newRow("a page's new window") << Way::PagesNewWindow << u"http://elsewhere.example/new"_s;
+        QTest::newRow("a mailto: link, answered yes") << Way::MailtoLink << u"mailto:someone@example.com"_s;
     }
 
     void browserGetsTheUsersEnvironment()
@@ -98,18 +122,33 @@ private Q_SLOTS:
             QVERIFY(whileAboutIsOpen(
                 [](FormWindow &about) { QTest::mouseClick(about.control("超级链接框1"), Qt::LeftButton); }));
             break;
-        case Way::PagesNewWindow: {
+        case Way::PagesNewWindow:
+        case Way::MailtoLink: {
             BrowserView *view = browserView(m_window->control("百度"));
             QVERIFY(view);
             QSignalSpy loaded(view, &QWebEngineView::loadFinished);
             // A page opens a window only in the user's click: a link over the whole page, clicked.
+            const QString target = way == Way::PagesNewWindow ? u" target=_blank"_s : QString();
             const QString page = u"<title>opener</title><style>html,body,a{margin:0;height:100vh;display:block}"
-                                 u"</style><a target=_blank href='%1'>new window</a>"_s.arg(address);
+                                 u"</style><a%1 href='%2'>new window</a>"_s.arg(target, address);
             view->setAddress(QByteArray("data:text/html,") + page.toUtf8().toPercentEncoding());
             QVERIFY(loaded.wait(30000));
             QWidget *content = view->focusProxy();
             QVERIFY(content);
             QTest::mouseClick(content, Qt::LeftButton, {}, content->rect().center());
+            if (way == Way::MailtoLink) {
+                // The program asks first, naming the address.
+                QMessageBox *question = nullptr;
+                const auto asked = [&question] {
+                    for (QWidget *window : QApplication::topLevelWidgets())
+                        if (window->isVisible() && window->objectName() == u"externalAddressQuestion"_s)
+                            question = qobject_cast<QMessageBox *>(window);
+                    return question != nullptr;
+                };
+                QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
+                QVERIFY2(question->text().contains(u"someone@example.com"_s), qPrintable(question->text()));
+                question->button(QMessageBox::Yes)->click();
+            }
             break;
         }
         }

@@ -18,10 +18,13 @@ QStringList ownVariables()
     // The pages follow a late screen reader by it in Qt WebEngine 6.4.
     variables += "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
 #endif
-    variables += {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XAUTHORITY", "ICEAUTHORITY"};
     return variables;
 }
 const QStringList kOwnVariables = ownVariables();
+// What is found through HOME, which the program leaves as the user started it: unset here.
+const QStringList kFoundThroughHome{"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                                    "XDG_STATE_HOME",  "XAUTHORITY",     "ICEAUTHORITY"};
+constexpr char kHome[] = "/home/li";
 
 } // namespace
 
@@ -34,8 +37,9 @@ private Q_SLOTS:
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kUserFlags);
         // Software drawing on any machine, so that every drawing variable is set.
         qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-        for (const QString &name : kOwnVariables)
+        for (const QString &name : kOwnVariables + kFoundThroughHome)
             qunsetenv(qPrintable(name));
+        qputenv("HOME", kHome);
         for (const char *name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
             qunsetenv(name);
         tarnivo::recordStartEnvironment();
@@ -70,6 +74,19 @@ private Q_SLOTS:
         QVERIFY(!tarnivo::startEnvironment().contains(name));
         QCOMPARE(tarnivo::startEnvironment().value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")),
                  QString::fromLatin1(kUserFlags));
+    }
+
+    void foundThroughHomeLeftAsStarted_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : kFoundThroughHome)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void foundThroughHomeLeftAsStarted()
+    {
+        QFETCH(QString, name);
+        QVERIFY2(!qEnvironmentVariableIsSet(qPrintable(name)), qPrintable(qEnvironmentVariable(qPrintable(name))));
+        QCOMPARE(qgetenv("HOME"), QByteArray(kHome));
     }
 
 private:

@@ -6,13 +6,8 @@
 #include "startup/chinesetranslations.h"
 #include "startup/chromiumflags.h"
 #include "startup/homeenvironment.h"
-#include "startup/processenvironment.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
-
-using namespace Qt::StringLiterals;
 
 class RuntimeEnvironmentTest final : public QObject
 {
@@ -186,74 +181,29 @@ private Q_SLOTS:
     void nothingUnderHomeKeepsTheUsersSay_data()
     {
         QTest::addColumn<QStringList>("userSet");
-        QTest::addColumn<QByteArray>("home");
         QTest::addColumn<QStringList>("ours");
         const QStringList shaders{QStringLiteral("MESA_SHADER_CACHE_DISABLE=true"),
                                   QStringLiteral("MESA_GLSL_CACHE_DISABLE=true")};
-        QTest::newRow("nothing set, no home folder") << QStringList() << QByteArray() << shaders;
-        QTest::newRow("something else set") << QStringList{QStringLiteral("LANG")} << QByteArray() << shaders;
+        // Nothing found through HOME is named, whatever the user left unset.
+        QTest::newRow("nothing set") << QStringList() << shaders;
+        QTest::newRow("something else set") << QStringList{QStringLiteral("HOME")} << shaders;
         for (const char *variable :
              {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
-            QTest::newRow(variable) << QStringList{QString::fromLatin1(variable)} << QByteArray() << QStringList();
-        // What is found through HOME keeps its place under the user's home folder.
-        const QStringList underHome{QStringLiteral("XDG_CONFIG_HOME=/home/li/.config"),
-                                    QStringLiteral("XDG_CACHE_HOME=/home/li/.cache"),
-                                    QStringLiteral("XDG_DATA_HOME=/home/li/.local/share"),
-                                    QStringLiteral("XDG_STATE_HOME=/home/li/.local/state"),
-                                    QStringLiteral("XAUTHORITY=/home/li/.Xauthority"),
-                                    QStringLiteral("ICEAUTHORITY=/home/li/.ICEauthority")};
-        QTest::newRow("home folder") << QStringList() << QByteArray("/home/li") << shaders + underHome;
-        QStringList withoutConfig = underHome;
-        withoutConfig.removeFirst();
-        QTest::newRow("the user's own configuration folder")
-            << QStringList{QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("MESA_SHADER_CACHE_DIR")}
-            << QByteArray("/home/li") << withoutConfig;
+            QTest::newRow(variable) << QStringList{QString::fromLatin1(variable)} << QStringList();
     }
 
     void nothingUnderHomeKeepsTheUsersSay()
     {
         QFETCH(QStringList, userSet);
-        QFETCH(QByteArray, home);
         QFETCH(QStringList, ours);
         const auto variables = tarnivo::nothingUnderHomeEnvironment(
-            [&userSet](const char *name) { return userSet.contains(QString::fromLatin1(name)); }, home);
+            [&userSet](const char *name) { return userSet.contains(QString::fromLatin1(name)); });
         QStringList set;
         for (const auto &[name, value] : variables) {
             QVERIFY(!userSet.contains(QString::fromLatin1(name)));
             set << QString::fromLatin1(name + '=' + value);
         }
         QCOMPARE(set, ours);
-    }
-
-    void pathsUnderTheProgramsOwnHomeGoToTheUsers_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("home");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("the download folder") << u"/dev/null/Downloads"_s << u"/home/li"_s << u"/home/li/Downloads"_s;
-        QTest::newRow("the home folder itself") << u"/dev/null"_s << u"/home/li/"_s << u"/home/li"_s;
-        QTest::newRow("elsewhere") << u"/srv/pages"_s << u"/home/li"_s << u"/srv/pages"_s;
-        QTest::newRow("a name that only begins alike") << u"/dev/nullable"_s << u"/home/li"_s << u"/dev/nullable"_s;
-        QTest::newRow("no home folder known") << u"/dev/null/Downloads"_s << QString() << u"/dev/null/Downloads"_s;
-    }
-
-    void pathsUnderTheProgramsOwnHomeGoToTheUsers()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, home);
-        QFETCH(QString, expected);
-        QCOMPARE(tarnivo::inHomeFolder(path, home), expected);
-    }
-
-    void userHomeFolderIsAsTheUserStartedTheProgram()
-    {
-        QVERIFY(!qEnvironmentVariableIsEmpty("HOME"));
-        const QString home = QDir::cleanPath(QFile::decodeName(qgetenv("HOME")));
-        tarnivo::recordStartEnvironment();
-        tarnivo::leaveHomeFolder();
-        QCOMPARE(qgetenv("HOME"), QByteArray(tarnivo::kNoHomeFolder));
-        QCOMPARE(tarnivo::userHomeFolder(), home);
-        qputenv("HOME", QFile::encodeName(home));
     }
 };
 

@@ -10,7 +10,6 @@
 #include <functional>
 
 class QObject;
-class QString;
 class QWebEngineProfile;
 class QWidget;
 
@@ -38,9 +37,8 @@ struct WebModule {
     // A web view, a child of `parent`, whose page lives on the profile `profile` gives.
     WebView *(*makeView)(QWidget *parent, ProfileSource profile);
     // The one shared profile: the object to delete when the program ends, and the web engine's
-    // profile in it. Saving starts from `userHome`, the user's home folder: the program's own HOME
-    // is none.
-    QObject *(*makeProfile)(QWebEngineProfile **profile, const QString &userHome);
+    // profile in it.
+    QObject *(*makeProfile)(QWebEngineProfile **profile);
 };
 
 // The library, loaded on the first call. nullptr when it cannot be loaded (a warning in the

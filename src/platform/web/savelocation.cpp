@@ -1,7 +1,5 @@
 #include "platform/web/savelocation.h"
 
-#include "startup/homeenvironment.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -30,30 +28,14 @@ QString saveStartFolder(const QString &downloads, const QString &home, const QSt
     return QDir::rootPath();
 }
 
-namespace {
-
-QString &userHome()
-{
-    static QString home;
-    return home;
-}
-
-} // namespace
-
-void setUserHomeFolder(const QString &home)
-{
-    userHome() = home;
-}
-
 QString standardDownloadFolder()
 {
-    return inHomeFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), userHome());
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 }
 
 QString saveStartFolder()
 {
-    return saveStartFolder(standardDownloadFolder(), userHome().isEmpty() ? QDir::homePath() : userHome(),
-                           QDir::currentPath());
+    return saveStartFolder(standardDownloadFolder(), QDir::homePath(), QDir::currentPath());
 }
 
 namespace {

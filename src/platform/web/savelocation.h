@@ -19,11 +19,7 @@ class QWidget;
 
 namespace tarnivo {
 
-// The user's home folder, where the toolkit's own (the process's HOME) is none: set once, before
-// the profile is made.
-void setUserHomeFolder(const QString &home);
-
-// The user's standard download folder, as the desktop names it, under the user's home folder.
+// The user's standard download folder, as the desktop names it.
 QString standardDownloadFolder();
 
 // The first of the folders that exists, made absolute: the user's download folder, then the home

@@ -3,7 +3,6 @@
 #include "platform/controls/webmodule.h"
 #include "platform/web/browserview.h"
 #include "platform/web/pageprocessoutput.h"
-#include "platform/web/savelocation.h"
 #include "platform/web/webprofile.h"
 
 #include <QtGlobal>
@@ -15,9 +14,8 @@ tarnivo::WebView *makeView(QWidget *parent, tarnivo::ProfileSource profile)
     return new tarnivo::BrowserView(std::move(profile), parent);
 }
 
-QObject *makeProfile(QWebEngineProfile **profile, const QString &userHome)
+QObject *makeProfile(QWebEngineProfile **profile)
 {
-    tarnivo::setUserHomeFolder(userHome);
     // The web engine starts with its first profile, and with it the process the page processes are
     // forked from.
     const tarnivo::PageProcessOutput pageProcesses;

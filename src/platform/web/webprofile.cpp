@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -80,8 +81,15 @@ bool startedByUser(QWebEngineDownloadRequest *download)
 
 } // namespace
 
-WebProfile::WebProfile() : m_profile(new QWebEngineProfile(this)) // no storage name: off the record
+WebProfile::WebProfile()
+    : m_storage(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tarnivo-XXXXXX")))),
+      m_profile(new QWebEngineProfile(this)) // no storage name: off the record
 {
+    // Off the record, the engine still makes folders for a page's databases, caches and service
+    // workers, by default under the user's data folder (~/.local/share/Tarnivo/QtWebEngine), and
+    // leaves them there. They go to the run's own folder instead, which ends with the profile.
+    if (m_storage->isValid())
+        m_profile->setPersistentStoragePath(m_storage->path());
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     // Every search brings new pages: with the web engine's own bound (2 % of the machine's memory,
     // up to 50 MB) each one would add its pages to the browser process until then.
