@@ -4,6 +4,7 @@
 #include "platform/controls/viewslot.h"
 #include "platform/controls/webmodule.h"
 #include "platform/forms/formwindow.h"
+#include "runtime/text.h"
 #include "runtime/viewaddress.h"
 #include "startup/browseropener.h"
 #include "startup/chinesetranslations.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -121,6 +123,10 @@ void Application::registerReleaseRoutine(ReleaseRoutine routine)
 
 FormWindow &Application::createStartWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings)
 {
+    // The program's icon is the start window's: every window without an icon of its own (the About
+    // window) shows it in its title bar and the task bar.
+    if (!definition.icon.empty())
+        QApplication::setWindowIcon(QIcon(qs(definition.icon)));
     m_startWindow = std::make_unique<FormWindow>(definition, bindings, [this] { return profile(); });
     // A close that arrives before the loop runs (start-up may spin events) must still end it.
     QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), [this] {
