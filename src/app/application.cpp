@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -39,6 +40,23 @@ void setUpFonts()
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+}
+
+// Tells the user that an address could not be opened, over the window they are working in,
+// without waiting: the opener answers after the click that asked for it.
+void showOpeningFailure(const QString &message, QWidget *fallbackParent)
+{
+    QWidget *parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    if (!parent)
+        parent = fallbackParent;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法打开"), message, QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("openingFailure"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
 }
 
 // Runs a routine once, on the pass of the event loop after the window first painted.
@@ -102,6 +120,9 @@ Application::Application(int &argc, char **argv)
     // The addresses the program hands to the default browser.
     for (std::string_view scheme : kWebSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), m_browserOpener.get(), "openUrl");
+    QObject::connect(
+        m_browserOpener.get(), &BrowserOpener::openingFailed, m_application.get(),
+        [this](const QUrl &, const QString &message) { showOpeningFailure(message, m_startWindow.get()); });
     setUpFonts();
     loadChineseTranslations();
     installAccessibleRoles();
