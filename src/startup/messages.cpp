@@ -1,7 +1,10 @@
 #include "startup/messages.h"
 
+#include "startup/processenvironment.h"
+
 #include <QList>
 #include <QLoggingCategory>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringEncoder>
 
@@ -11,8 +14,8 @@
 #include <iterator>
 #include <utility>
 
-#include <clocale>
 #include <langinfo.h>
+#include <locale.h>
 
 namespace tarnivo {
 
@@ -37,20 +40,27 @@ bool displayNamed()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// The character set of the user's terminal, as the locale names it: the one the locale has where it
-// is installed, else the one its name gives (zh_CN.UTF-8 on a machine that has not made it).
+// The character set of the user's terminal, as the locale the user started the program in names
+// it (the program's own character type is UTF-8 by then): the one its name gives (zh_CN.UTF-8 also
+// on a machine that has not made it), else the one the installed locale has (zh_CN: GB2312).
 QByteArray terminalCodeset()
 {
-    if (std::setlocale(LC_CTYPE, ""))
-        return nl_langinfo(CODESET);
+    const QProcessEnvironment user = startEnvironment();
+    QByteArray name;
     for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const QByteArray name = qgetenv(variable);
         if (name.isEmpty())
-            continue;
-        const qsizetype dot = name.indexOf('.');
-        return dot < 0 ? QByteArray() : name.mid(dot + 1, name.indexOf('@', dot) - dot - 1);
+            name = user.value(QString::fromLatin1(variable)).toLocal8Bit();
     }
-    return {};
+    if (name.isEmpty())
+        name = "C";
+    if (const qsizetype dot = name.indexOf('.'); dot >= 0)
+        return name.mid(dot + 1, name.indexOf('@', dot) - dot - 1);
+    QByteArray codeset;
+    if (const locale_t locale = newlocale(LC_CTYPE_MASK, name.constData(), locale_t(nullptr))) {
+        codeset = nl_langinfo_l(CODESET, locale);
+        freelocale(locale);
+    }
+    return codeset;
 }
 
 // The program speaks Chinese wherever the terminal can show it: in the encoding of a UTF-8 or GB
