@@ -32,6 +32,7 @@ TARNIVO_BUILD_PACKAGES=(
     fonts-arphic-uming
     fonts-arphic-ukai       # the About title's decorative face
     qt6-translations-l10n   # Qt's own dialogs in Chinese
+    xdg-utils               # xdg-open: 作者网站 and the links open in the default browser
 )
 
 # What tools/test.sh needs on top: the virtual display, the sanitizer build and fuzzer, the

@@ -4,6 +4,7 @@
 #include "platform/controls/viewslot.h"
 #include "platform/controls/webmodule.h"
 #include "platform/forms/formwindow.h"
+#include "runtime/text.h"
 #include "runtime/viewaddress.h"
 #include "startup/browseropener.h"
 #include "startup/chinesetranslations.h"
@@ -14,7 +15,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
+#include <QIcon>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -48,6 +51,23 @@ void setUpFonts()
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+}
+
+// Tells the user that an address could not be opened, over the window they are working in,
+// without waiting: the opener answers after the click that asked for it.
+void showOpeningFailure(const QString &message, QWidget *fallbackParent)
+{
+    QWidget *parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    if (!parent)
+        parent = fallbackParent;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法打开"), message, QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("openingFailure"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
 }
 
 // Runs a routine once, on the pass of the event loop after the window first painted.
@@ -110,6 +130,9 @@ Application::Application(int &argc, char **argv)
     m_browserOpener = std::make_unique<BrowserOpener>(startEnvironment());
     for (const QString &scheme : openedSchemes())
         QDesktopServices::setUrlHandler(scheme, m_browserOpener.get(), "openUrl");
+    QObject::connect(
+        m_browserOpener.get(), &BrowserOpener::openingFailed, m_application.get(),
+        [this](const QUrl &, const QString &message) { showOpeningFailure(message, m_startWindow.get()); });
     setUpFonts();
     loadChineseTranslations();
     installAccessibleRoles();
@@ -131,6 +154,10 @@ void Application::registerReleaseRoutine(ReleaseRoutine routine)
 
 FormWindow &Application::createStartWindow(const WindowDefinition &definition, std::span<const EventBinding> bindings)
 {
+    // The program's icon is the start window's: every window without an icon of its own (the About
+    // window) shows it in its title bar and the task bar.
+    if (!definition.icon.empty())
+        QApplication::setWindowIcon(QIcon(qs(definition.icon)));
     m_startWindow = std::make_unique<FormWindow>(definition, bindings, [this] { return profile(); });
     // A close that arrives before the loop runs (start-up may spin events) must still end it.
     QObject::connect(m_startWindow.get(), &FormWindow::closed, m_application.get(), [this] {

@@ -1,14 +1,21 @@
 #include "startup/messages.h"
 
+#include "startup/processenvironment.h"
+
 #include <QList>
 #include <QLoggingCategory>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <utility>
+
+#include <langinfo.h>
+#include <locale.h>
 
 namespace tarnivo {
 
@@ -33,6 +40,44 @@ bool displayNamed()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The character set of the user's terminal, as the locale the user started the program in names
+// it (the program's own character type is UTF-8 by then): the one its name gives (zh_CN.UTF-8 also
+// on a machine that has not made it), else the one the installed locale has (zh_CN: GB2312).
+QByteArray terminalCodeset()
+{
+    const QProcessEnvironment user = startEnvironment();
+    QByteArray name;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (name.isEmpty())
+            name = user.value(QString::fromLatin1(variable)).toLocal8Bit();
+    }
+    if (name.isEmpty())
+        name = "C";
+    if (const qsizetype dot = name.indexOf('.'); dot >= 0)
+        return name.mid(dot + 1, name.indexOf('@', dot) - dot - 1);
+    QByteArray codeset;
+    if (const locale_t locale = newlocale(LC_CTYPE_MASK, name.constData(), locale_t(nullptr))) {
+        codeset = nl_langinfo_l(CODESET, locale);
+        freelocale(locale);
+    }
+    return codeset;
+}
+
+// The program speaks Chinese wherever the terminal can show it: in the encoding of a UTF-8 or GB
+// locale; in a plain ASCII one (C, POSIX) it says the same in English.
+QByteArray terminalLine(const QString &chinese, const QByteArray &english)
+{
+    const QByteArray codeset = terminalCodeset().toLower().replace('-', "").replace('_', "");
+    if (codeset == "utf8")
+        return chinese.toUtf8();
+    if (codeset == "gb18030" || codeset == "gbk" || codeset == "gb2312" || codeset == "euccn") {
+        QStringEncoder encoder("GB18030");
+        if (encoder.isValid())
+            return encoder.encode(chinese);
+    }
+    return english;
+}
+
 [[noreturn]] void exitWithoutDisplay(const QByteArray &line)
 {
     std::fputs(line.constData(), stderr);
@@ -46,7 +91,9 @@ QByteArray cannotOpenDisplayLine()
     QByteArray name = qgetenv("DISPLAY");
     if (name.isEmpty())
         name = qgetenv("WAYLAND_DISPLAY");
-    return "tarnivo: cannot open the display \"" + name + "\"; Tarnivo needs a graphical session";
+    return terminalLine(
+        QStringLiteral("tarnivo: 无法打开显示“%1”；Tarnivo 需要图形会话").arg(QString::fromLocal8Bit(name)),
+        "tarnivo: cannot open the display \"" + name + "\"; Tarnivo needs a graphical session");
 }
 
 struct HeldMessage {
@@ -99,8 +146,10 @@ void leaveOutNoOpenGlNotices(QtMsgType type, const QMessageLogContext &context, 
 void exitUnlessDisplayNamed()
 {
     if (!displayNamed())
-        exitWithoutDisplay("tarnivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                           "Tarnivo needs a graphical session");
+        exitWithoutDisplay(terminalLine(QStringLiteral("tarnivo: 没有显示（DISPLAY 和 WAYLAND_DISPLAY 都未设置）；"
+                                                       "Tarnivo 需要图形会话"),
+                                        "tarnivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                        "Tarnivo needs a graphical session"));
 }
 
 void setUpQuietMessages()

@@ -1,7 +1,8 @@
 #pragma once
 // What the program prints on the terminal: nothing on a normal run. Without a display it says so in
-// one line and exits with code 1; while the window system opens, Qt's messages are held back, and
-// the web engine's set-up dump, the pages' console and Chromium's log stay off unless the user asks.
+// one line, in Chinese where the terminal's locale can show it, and exits with code 1; while the
+// window system opens, Qt's messages are held back, and the web engine's set-up dump, the pages'
+// console and Chromium's log stay off unless the user asks.
 
 #include <QByteArray>
 

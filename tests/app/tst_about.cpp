@@ -1,6 +1,7 @@
 // The About window as the menu item "关于" opens it: checked against its own definition, opened
-// twice, closed by its button and by its frame, its link, and the main window held still while it
-// is open. Input goes through the window system's path, where a modal window blocks it.
+// twice, closed by its button and by its frame, its link, its icon (the program's), and the main
+// window held still while it is open. Input goes through the window system's path, where a modal
+// window blocks it.
 
 #define QTEST_QPA_MOUSE_HANDLING
 
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -252,6 +254,28 @@ private Q_SLOTS:
             QCOMPARE(about.clientArea()->childAt(QPoint(100, 30)), about.control("透明标签1"));
             QVERIFY(pixelsOf(about.control("图片框1"), QColor(0, 128, 0)) > 0);
             QVERIFY(qobject_cast<QLabel *>(about.control("标签4"))->text().isEmpty());
+        }));
+    }
+
+    // With no icon of its own the window shows the program's, in its title bar and the task bar,
+    // not the window system's generic one.
+    void showsTheProgramsIcon()
+    {
+        const QImage programs = m_window->windowIcon().pixmap(32).toImage();
+        QVERIFY(!programs.isNull());
+        QVERIFY(whileAboutIsOpen([&](FormWindow &about) {
+            QVERIFY(!about.windowIcon().isNull());
+            QCOMPARE(about.windowIcon().pixmap(32).toImage(), programs);
+            // What an X window manager and task bar read; a Wayland compositor takes the icon
+            // through the desktop entry instead.
+            if (QGuiApplication::platformName() != u"xcb"_s)
+                return;
+            QProcess helper;
+            helper.start(QStringLiteral(TARNIVO_XWINDOW), {u"icons"_s, QString::number(about.winId())});
+            QVERIFY(helper.waitForFinished(10000));
+            const QString sizes = QString::fromLatin1(helper.readAllStandardOutput());
+            QCOMPARE(helper.exitCode(), 0);
+            QVERIFY2(sizes.contains(u"32x32"_s) && sizes.contains(u"48x48"_s), qPrintable(sizes));
         }));
     }
 

@@ -1,7 +1,7 @@
 // What pages may ask of the program. A link with a target, a window.open() call or a middle click
 // opens the address in the system's default web browser, never in a window of ours and never on
 // our own wire; only web addresses go there. A download asks where to save and writes nothing
-// without the user's choice.
+// without the user's choice. Every item of a page's context menu does what it says.
 // Pages come from a local recording server; HOME is a temporary folder, so that the download
 // folder is one the test can search whole.
 
@@ -17,13 +17,21 @@
 #include "platform/web/webprofile.h"
 #include "startup/chromiumflags.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QImage>
+#include <QMenu>
+#include <QMetaEnum>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 
+#include <memory>
 #include <optional>
 
 using namespace tarnivo;
@@ -49,6 +57,27 @@ const QByteArray kLinksPage =
     "<button id=\"empty\" onclick=\"window.open('')\">empty</button>\n"
     "</body></html>";
 
+const QByteArray kMenuPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>menu</title>\n"
+                             "<style>body > * { display: block; margin: 8px; font-size: 20px; }</style></head><body>\n"
+                             "<a id=\"link\" href=\"http://elsewhere.example/linked\">linked</a>\n"
+                             "<a id=\"mail\" href=\"mailto:someone@example.com\">mail</a>\n"
+                             "<img id=\"picture\" src=\"/picture.png\" width=\"64\" height=\"64\">\n"
+                             "<p id=\"text\">some chosen words</p>\n"
+                             "<input id=\"field\" value=\"typed words\">\n"
+                             "<div id=\"blank\" style=\"height: 200px\"></div>\n"
+                             "</body></html>";
+
+QByteArray picturePng()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 class HardeningPagesTest final : public QObject, private testing::WireFixture
@@ -68,6 +97,9 @@ private Q_SLOTS:
     {
         QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/links.html", {200, "text/html; charset=utf-8", kLinksPage});
+        m_server.setResponse("/menu.html", {200, "text/html; charset=utf-8", kMenuPage});
+        m_server.setResponse("/picture.png", {200, "image/png", picturePng()});
+        m_server.setResponse("/linked", {200, "text/plain", "linked"});
         m_server.setResponse("/report.bin",
                              {200,
                               "application/octet-stream",
@@ -220,7 +252,157 @@ private Q_SLOTS:
         QVERIFY2(said.filter(u"console-marker"_s).isEmpty(), qPrintable(said.join(u'\n')));
     }
 
+    // Every item of a page's context menu does what it says, or is not offered: on the page, a
+    // link (a web address and another kind), a picture, chosen text and an edit field. Each item
+    // the menu offers is chosen with the mouse in a menu of its own, on the page loaded afresh.
+    void contextMenuItemsDoWhatTheySay_data()
+    {
+        QTest::addColumn<QString>("element"); // right-clicked
+        QTest::addColumn<QString>("chosen");  // what is chosen in the page first, by script
+        QTest::newRow("page") << u"blank"_s << QString();
+        QTest::newRow("link") << u"link"_s << QString();
+        QTest::newRow("mailto: link") << u"mail"_s << QString();
+        QTest::newRow("picture") << u"picture"_s << QString();
+        QTest::newRow("chosen text") << u"text"_s
+                                     << u"getSelection().selectAllChildren(document.getElementById('text'))"_s;
+        QTest::newRow("edit field") << u"field"_s << u"document.getElementById('field').focus()"_s;
+        QTest::newRow("edit field, its text chosen") << u"field"_s << u"document.getElementById('field').select()"_s;
+    }
+
+    void contextMenuItemsDoWhatTheySay()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, chosen);
+        m_choice.clear();
+        QStringList offered;
+        {
+            QMenu *menu = openContextMenu(element, chosen);
+            QVERIFY(menu);
+            for (QAction *action : menu->actions()) {
+                if (action->isVisible() && !action->isSeparator() && action->isEnabled())
+                    offered << actionName(action);
+            }
+            menu->close();
+        }
+        QVERIFY(!offered.isEmpty());
+        for (const QString &name : std::as_const(offered)) {
+            QClipboard *clipboard = QApplication::clipboard();
+            clipboard->setText(u"pasted words"_s);
+            m_opened.clear();
+            m_prompts.clear();
+            m_server.clearRequests();
+            QMenu *menu = openContextMenu(element, chosen);
+            QVERIFY2(menu, qPrintable(name));
+            QAction *item = nullptr;
+            for (QAction *action : menu->actions())
+                item = actionName(action) == name ? action : item;
+            QVERIFY2(item, qPrintable(name));
+            // With the mouse, as a user chooses it.
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            QTRY_VERIFY(!menu->isVisible());
+            const QString what = element + u": "_s + name + u" ("_s + item->text() + u")"_s;
+            const QUrl link(element == u"mail"_s ? u"mailto:someone@example.com"_s
+                                                 : u"http://elsewhere.example/linked"_s);
+            const auto sayWhich = qScopeGuard([&what] {
+                if (QTest::currentTestFailed())
+                    qWarning("the item was %s", qPrintable(what));
+            });
+            if (name == u"Back"_s) {
+                QTRY_COMPARE(m_view->url(), QUrl(u"http://pages.example/links.html"_s));
+            } else if (name == u"Reload"_s) {
+                QTRY_VERIFY_WITH_TIMEOUT(requestedPaths().contains(u"/menu.html"_s), kLoadTimeout);
+            } else if (name == u"SavePage"_s) {
+                QTRY_COMPARE_WITH_TIMEOUT(m_prompts.size(), 1, 10000);
+                QVERIFY(m_wholePage);
+            } else if (name == u"OpenLinkInNewTab"_s || name == u"OpenLinkInNewWindow"_s) {
+                QTRY_COMPARE(m_opened, QList<QUrl>{link});
+            } else if (name == u"DownloadLinkToDisk"_s || name == u"DownloadImageToDisk"_s) {
+                QTRY_COMPARE_WITH_TIMEOUT(m_prompts.size(), 1, 10000);
+                QVERIFY2(m_prompts.first().contains(element == u"link"_s ? u"linked"_s : u"picture"_s),
+                         qPrintable(m_prompts.first()));
+                QVERIFY(!m_wholePage);
+            } else if (name == u"CopyLinkToClipboard"_s) {
+                QTRY_COMPARE(clipboard->text(),
+                             element == u"link"_s ? u"http://elsewhere.example/linked"_s
+                                                  : u"mailto:someone@example.com"_s);
+            } else if (name == u"CopyImageUrlToClipboard"_s) {
+                QTRY_COMPARE(clipboard->text(), u"http://pages.example/picture.png"_s);
+            } else if (name == u"CopyImageToClipboard"_s) {
+                QTRY_COMPARE(clipboard->image().size(), QSize(64, 64));
+            } else if (name == u"Copy"_s) {
+                QTRY_COMPARE(clipboard->text(), element == u"text"_s ? u"some chosen words"_s : u"typed words"_s);
+            } else if (name == u"Cut"_s) {
+                QTRY_COMPARE(clipboard->text(), u"typed words"_s);
+                QTRY_COMPARE(fieldValue(), QString());
+            } else if (name == u"Paste"_s || name == u"PasteAndMatchStyle"_s) {
+                QTRY_VERIFY2(fieldValue().contains(u"pasted words"_s), qPrintable(fieldValue()));
+            } else if (name == u"SelectAll"_s) {
+                QTRY_COMPARE(evaluate(u"(f => f.value.substring(f.selectionStart, f.selectionEnd))"
+                                      u"(document.getElementById('field'))"_s),
+                             u"typed words"_s);
+            } else {
+                QFAIL(qPrintable(u"offered, and nothing comes of it: "_s + what));
+            }
+        }
+    }
+
 private:
+    // The page's action an item of the view's context menu stands for, by its name.
+    QString actionName(QAction *action) const
+    {
+        const QMetaEnum actions = QMetaEnum::fromType<QWebEnginePage::WebAction>();
+        for (int index = 0; index < actions.keyCount(); ++index) {
+            const int value = actions.value(index);
+            if (value >= 0 && value < QWebEnginePage::WebActionCount
+                && m_view->pageAction(QWebEnginePage::WebAction(value)) == action)
+                return QString::fromLatin1(actions.key(index));
+        }
+        return action->text();
+    }
+
+    // The menu page, reached from the links page (so that there is a page to go back to), with
+    // `chosen` run in it, and the context menu of its element.
+    QMenu *openContextMenu(const QString &element, const QString &chosen)
+    {
+        loadLinksPage();
+        QSignalSpy loaded(m_view, &BrowserView::loadFinished);
+        m_window->services().setTextProperty("百度", Property::Address, "http://pages.example/menu.html");
+        if (!loaded.wait(kLoadTimeout) || !loaded.last().first().toBool())
+            return nullptr;
+        // The picture is drawn once it has arrived.
+        if (evaluate(u"document.getElementById('picture').complete && 'ready'"_s) != u"ready"_s)
+            return nullptr;
+        if (!chosen.isEmpty())
+            evaluate(chosen + u"; 'done'"_s);
+        clickElement(element, Qt::RightButton);
+        QMenu *menu = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            menu = m_view->findChild<QMenu *>();
+            return menu && menu->isVisible();
+        });
+        return shown ? menu : nullptr;
+    }
+
+    QString fieldValue() { return evaluate(u"document.getElementById('field').value"_s); }
+
+    // What a script in the page gives, as text.
+    QString evaluate(const QString &script)
+    {
+        const auto result = std::make_shared<std::optional<QString>>();
+        m_view->page()->runJavaScript(script, [result](const QVariant &value) { *result = value.toString(); });
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, kLoadTimeout))
+            return {};
+        return result->value_or(QString());
+    }
+
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const RecordedRequest &request : m_server.requests())
+            paths << QString::fromLatin1(request.path());
+        return paths;
+    }
+
     void loadLinksPage()
     {
         QSignalSpy loaded(m_view, &BrowserView::loadFinished);

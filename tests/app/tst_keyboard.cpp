@@ -1,6 +1,7 @@
 // The two windows from the keyboard alone, with key events through the window system's path
 // (QTest on the window handle): the focus at start, the Tab chain, buttons, Escape, the menu bar
-// by F10 and Alt, and the keys that switch the tab of 选择夹1 from anywhere, a browser view too.
+// by F10 and Alt (a page seeing Alt come up), and the keys that switch the tab of 选择夹1 from
+// anywhere, a browser view too.
 
 #include "app/application.h"
 #include "app/startup.h"
@@ -31,6 +32,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
@@ -393,6 +395,41 @@ private Q_SLOTS:
         QTest::keyRelease(window(), Qt::Key_Alt);
         QTest::qWait(50);
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // A lone Alt pressed in a page makes the first menu current, and the page sees the key come up
+    // as it saw it go down: otherwise it would read the user's later clicks as Alt and a click.
+    void pageSeesALoneAltComeUp()
+    {
+        auto *view = browserView(m_window->control(ui::kTabViews[0]));
+        QVERIFY(view);
+        const QByteArray page = "<script>var keys = [];"
+                                "for (const type of ['keydown', 'keyup'])"
+                                "  addEventListener(type, event => keys.push(type + ' ' + event.key), true);"
+                                "</script>";
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->prepare();
+        view->setUrl(QUrl(QString::fromLatin1("data:text/html," + page.toPercentEncoding())));
+        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.first().first().toBool());
+        view->setFocus();
+        QTRY_VERIFY(view->focusProxy() && QApplication::focusWidget() == view->focusProxy());
+
+        // Through the X server, as a keyboard gives it: Qt's own key events would tell the page of
+        // Alt going down twice.
+        QVERIFY(xdotool({u"keydown"_s, u"Alt_L"_s}));
+        QVERIFY(xdotool({u"keyup"_s, u"Alt_L"_s}));
+        QMenuBar *bar = m_window->menuBar();
+        QTRY_VERIFY(bar->activeAction());
+        QCOMPARE(bar->activeAction()->text(), u"文件"_s);
+        // Outlives the test function: an answer may still be on its way when it ends.
+        const auto keys = std::make_shared<QString>();
+        QTRY_COMPARE(
+            (view->page()->runJavaScript(u"keys.join()"_s, [keys](const QVariant &seen) { *keys = seen.toString(); }),
+             *keys),
+            u"keydown Alt,keyup Alt"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!bar->activeAction());
     }
 
     void aboutByKeys_data()

@@ -2,7 +2,8 @@
 // window's close request ends the process with exit code 0 and nothing printed about pages or
 // profiles still alive; a normal start and close print nothing at all, unless the user's own
 // logging rules ask, also in a desktop session whose session manager (a real one, xsm) keeps its
-// ICE authority file in XDG_RUNTIME_DIR, as Debian's libICE does; without a display it says so in one line and exits with 1. The web engine is
+// ICE authority file in XDG_RUNTIME_DIR, as Debian's libICE does; without a display it says so in
+// one line, in Chinese where the terminal's locale can show it, and exits with 1. The web engine is
 // not among the libraries the program starts with.
 
 #include "childprocesses.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,27 +122,49 @@ private Q_SLOTS:
     void withoutDisplayExitsWithOne_data()
     {
         QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("locale");   // LANG and LC_ALL
+        QTest::addColumn<QByteArray>("codec"); // what the line is written in
         QTest::addColumn<QString>("says");
-        QTest::newRow("no display named") << QString() << QStringLiteral("no display");
+        QTest::newRow("no display named")
+            << QString() << QStringLiteral("C") << QByteArray("UTF-8") << QStringLiteral("no display");
         // A display nothing listens on.
-        QTest::newRow("display cannot be opened") << QStringLiteral(":4242") << QStringLiteral("\":4242\"");
+        QTest::newRow("display cannot be opened")
+            << QStringLiteral(":4242") << QStringLiteral("C") << QByteArray("UTF-8") << QStringLiteral("\":4242\"");
+        // Chinese wherever the terminal can show it, also where the locale itself is not installed.
+        QTest::newRow("no display named, zh_CN.UTF-8")
+            << QString() << QStringLiteral("zh_CN.UTF-8") << QByteArray("UTF-8") << QStringLiteral("没有显示");
+        QTest::newRow("display cannot be opened, zh_CN.UTF-8")
+            << QStringLiteral(":4242") << QStringLiteral("zh_CN.UTF-8") << QByteArray("UTF-8")
+            << QStringLiteral("无法打开显示“:4242”");
+        QTest::newRow("no display named, C.UTF-8")
+            << QString() << QStringLiteral("C.UTF-8") << QByteArray("UTF-8") << QStringLiteral("需要图形会话");
+        QTest::newRow("no display named, zh_CN.GB18030")
+            << QString() << QStringLiteral("zh_CN.GB18030") << QByteArray("GB18030") << QStringLiteral("没有显示");
     }
 
     void withoutDisplayExitsWithOne()
     {
         QFETCH(QString, display);
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, codec);
         QFETCH(QString, says);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char *name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_CTYPE", "LC_MESSAGES", "LANGUAGE"})
             environment.remove(QString::fromLatin1(name));
         if (!display.isEmpty())
             environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("LANG"), locale);
+        environment.insert(QStringLiteral("LC_ALL"), locale);
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(TARNIVO_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());
         QVERIFY(program.waitForFinished(30000));
-        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QStringDecoder decoder(codec.constData());
+        QVERIFY(decoder.isValid());
+        const QString errors = decoder.decode(program.readAllStandardError());
+        QVERIFY2(!decoder.hasError(), qPrintable(errors));
         // A normal exit: no signal, so no core dump.
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);

@@ -3,10 +3,13 @@
 // stand-in xdg-open first on PATH) by 作者网站, by the hyperlink boxes and by a page's new window,
 // and the mail program a clicked mailto: link starts once the user says yes, see every variable
 // the program sets as the user had it, or not at all where the user had not. HOME and what is
-// found through it stay in the program's own environment as the user started it.
+// found through it stay in the program's own environment as the user started it. Where nothing
+// opens the address (no opener, or one that finds no browser) the user is told, over the window
+// they clicked in, and nothing the opener says reaches the terminal.
 
 #include "browserviews.h"
 #include "mainwindowfixture.h"
+#include "standarderror.h"
 #include "standinopener.h"
 
 #include "app/application.h"
@@ -16,7 +19,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -56,6 +63,16 @@ QStringList described(const QProcessEnvironment &environment)
 }
 
 enum class Way { MakersSite, MainWindowLink, AboutWindowLink, PagesNewWindow, MailtoLink };
+
+// What xdg-open prints where it finds no browser.
+const QByteArray kOpenersComplaint = "Couldn't find a suitable web browser!\nSet the BROWSER environment variable.\n";
+
+// The message box that says an address could not be opened, shown over `window`.
+QMessageBox *openingFailureOver(QWidget *window)
+{
+    auto *told = window->findChild<QMessageBox *>(u"openingFailure"_s);
+    return told && told->isVisible() ? told : nullptr;
+}
 
 } // namespace
 
@@ -159,6 +176,50 @@ private Q_SLOTS:
         QCOMPARE(run->environment.value(u"PATH"_s), m_user.value(u"PATH"_s));
     }
 
+    void userIsToldWhenOpeningFails_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<bool>("onPath"); // the stand-in is on PATH, and fails
+        QTest::newRow("作者网站, no xdg-open on PATH") << Way::MakersSite << false;
+        QTest::newRow("作者网站, an xdg-open that fails printing to stderr") << Way::MakersSite << true;
+        QTest::newRow("the About window's hyperlink box, an xdg-open that fails") << Way::AboutWindowLink << true;
+    }
+
+    void userIsToldWhenOpeningFails()
+    {
+        QFETCH(Way, way);
+        QFETCH(bool, onPath);
+        m_opener.clear();
+        const auto putBack = qScopeGuard([this] {
+            m_opener.setOnPath(true);
+            m_opener.setFailure({});
+        });
+        QVERIFY(m_opener.setOnPath(onPath));
+        QVERIFY(m_opener.setFailure(onPath ? kOpenersComplaint : QByteArray()));
+        const auto told = [](QWidget *window, const QString &address) {
+            QMessageBox *box = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(box = openingFailureOver(window), 30000);
+            QVERIFY2(box->text().contains(u"无法打开"_s) && box->text().contains(address), qPrintable(box->text()));
+            box->button(QMessageBox::Ok)->click();
+            QTRY_VERIFY(!openingFailureOver(window));
+        };
+
+        StandardErrorCapture terminal;
+        QVERIFY(terminal.isValid());
+        if (way == Way::MakersSite) {
+            m_window->menuItem("帮助", "作者网站")->trigger();
+            told(m_window, u"http://www.lumeca.com"_s);
+        } else {
+            QVERIFY(whileAboutIsOpen([&](FormWindow &about) {
+                QTest::mouseClick(about.control("超级链接框1"), Qt::LeftButton);
+                told(&about, u"http://www.lumeca.com"_s);
+            }));
+        }
+        const QByteArray printed = terminal.end();
+        QVERIFY2(!printed.contains("suitable web browser"), printed.constData());
+        QCOMPARE(bool(m_opener.waitForRun(onPath ? 10000 : 0)), onPath);
+    }
+
 private:
     Application &m_application;
     const StandInOpener &m_opener;
@@ -172,13 +233,20 @@ int main(int argc, char **argv)
         qFatal("no stand-in opener");
     // The user's environment: their own Chromium flags, and none of the other variables the
     // program sets; software drawing asked for, so that the program sets every one on any machine.
-    qputenv("PATH", opener.folder().toLocal8Bit() + ':' + qgetenv("PATH"));
+    // On PATH the stand-in, and no folder with the machine's own opener: no real browser starts,
+    // and with the stand-in taken away there is no opener at all.
+    QStringList path{opener.folder()};
+    for (const QString &folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)) {
+        if (!QFileInfo(QDir(folder).filePath(u"xdg-open"_s)).isExecutable())
+            path << folder;
+    }
+    qputenv("PATH", path.join(u':').toLocal8Bit());
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", R"(--host-resolver-rules="MAP * 127.0.0.1:9")");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     for (const char *name : {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QT_WIDGETS_RHI", "MESA_SHADER_CACHE_DISABLE",
                              "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR",
                              "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                             "XDG_DATA_HOME", "XDG_STATE_HOME", "ICEAUTHORITY"})
+                             "XDG_DATA_HOME", "XDG_STATE_HOME", "ICEAUTHORITY", "BROWSER", "DEFAULT_BROWSER"})
         qunsetenv(name);
     const QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
     Application application(argc, argv);

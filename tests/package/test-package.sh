@@ -71,12 +71,14 @@ echo "Depends: $depends"
 # Each needed package must be a dependency of its own, not part of another name; Debian 13 renamed
 # some libraries for its 64-bit time (libqt6core6t64). Built against Qt's private headers (Qt 6.4:
 # the accessibility bridge, which keeps no stable interface) the program needs the very Qt it was
-# built with, which Debian's Qt states as qt6-base-abi; built without them, it does not.
+# built with, which Debian's Qt states as qt6-base-abi; built without them, it does not. Addresses
+# open through xdg-open, which a desktop installed without recommends may lack.
 depends_on() {
     tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | grep -qxE "$1(t64)?"
 }
 for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 \
-               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n; do
+               libqt6gui6 libqt6core6 fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n \
+               xdg-utils; do
     if depends_on "$package"; then
         ok "Depends on $package"
     else

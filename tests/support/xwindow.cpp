@@ -18,6 +18,9 @@
 //       Moves the pointer to (X, Y) on the root window, presses and releases button 1 there
 //       (XTEST), and prints the monotonic time just before the release went out: a button's
 //       click happens on release.
+//   tarnivo_xwindow icons WINDOW
+//       Prints the size of each image in the window's _NET_WM_ICON (what a task bar and a window
+//       manager's title bar show), one WIDTHxHEIGHT a line. Exit code 0 when it has one, 1 when none.
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -80,10 +83,11 @@ public:
         return result;
     }
 
-    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    // At most `units` 32-bit units of it.
+    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::uint32_t units = 1024) const
     {
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 1024), nullptr);
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, units), nullptr);
         std::string value;
         if (reply) {
             value.assign(static_cast<const char *>(xcb_get_property_value(reply)),
@@ -395,6 +399,32 @@ int click(int argc, char **argv)
     return 0;
 }
 
+int icons(int argc, char **argv)
+{
+    if (argc != 1)
+        return 2;
+    Connection x;
+    if (!x.ok()) {
+        std::fprintf(stderr, "tarnivo_xwindow: cannot open the display\n");
+        return 2;
+    }
+    const auto window = xcb_window_t(std::strtoul(argv[0], nullptr, 0));
+    // Width, height, then width times height pixels, image after image.
+    const std::string value = x.property(window, x.atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 1u << 20);
+    std::vector<std::uint32_t> units(value.size() / 4);
+    std::memcpy(units.data(), value.data(), units.size() * 4);
+    int images = 0;
+    for (std::size_t at = 0; at + 2 <= units.size();) {
+        const std::uint64_t pixels = std::uint64_t(units[at]) * units[at + 1];
+        if (pixels == 0 || at + 2 + pixels > units.size())
+            break;
+        std::printf("%ux%u\n", units[at], units[at + 1]);
+        ++images;
+        at += 2 + std::size_t(pixels);
+    }
+    return images > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -406,9 +436,12 @@ int main(int argc, char **argv)
         return launch(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "click") == 0)
         return click(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "icons") == 0)
+        return icons(argc - 2, argv + 2);
     std::fprintf(stderr,
                  "usage: tarnivo_xwindow close [--timeout SECONDS] [--pid PID] [TITLE]\n"
                  "       tarnivo_xwindow launch [--log FILE] [--quiet-ms N] [--timeout SECONDS] -- PROGRAM ARG...\n"
-                 "       tarnivo_xwindow click X Y\n");
+                 "       tarnivo_xwindow click X Y\n"
+                 "       tarnivo_xwindow icons WINDOW\n");
     return 2;
 }

@@ -146,6 +146,11 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()
             && !m_pointerGrabWatch->grabbedBetween(m_altPressTime, key->timestamp())) {
             m_altAlone = false;
+            // What had the keys saw Alt go down (a page too): it sees it come up, before the bar
+            // takes the focus.
+            m_togglingMenuBar = true;
+            QCoreApplication::sendEvent(target, event);
+            m_togglingMenuBar = false;
             toggleMenuBar();
             return true;
         }

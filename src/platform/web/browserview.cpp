@@ -5,9 +5,12 @@
 #include "runtime/runtimeservices.h"
 #include "runtime/viewaddress.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineScript>
 #include <QWebEngineUrlRequestInterceptor>
 
@@ -231,6 +234,24 @@ void BrowserView::closeEvent(QCloseEvent *event)
         QWebEngineView::closeEvent(event);
     else
         QWidget::closeEvent(event);
+}
+
+void BrowserView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->removeAction(pageAction(QWebEnginePage::ViewSource));
+    // Only a web address leaves the program, for the default browser; any other link (mailto:,
+    // javascript:, a made-up scheme) would open nowhere and save nothing.
+    if (const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
+        !request || !isWebAddress(request->linkUrl())) {
+        for (QWebEnginePage::WebAction action :
+             {QWebEnginePage::OpenLinkInThisWindow, QWebEnginePage::OpenLinkInNewTab,
+              QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewBackgroundTab,
+              QWebEnginePage::DownloadLinkToDisk})
+            menu->removeAction(pageAction(action));
+    }
+    menu->popup(event->globalPos());
 }
 
 void BrowserView::runCommand(ViewCommand command)

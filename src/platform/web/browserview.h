@@ -45,6 +45,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The engine's context menu, without what cannot work here: the page's source (it would need
+    // a window of ours), and opening or saving a link that is not a web address.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void ensurePage();
