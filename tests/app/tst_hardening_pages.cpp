@@ -297,8 +297,12 @@ private Q_SLOTS:
             for (QAction *action : menu->actions())
                 item = actionName(action) == name ? action : item;
             QVERIFY2(item, qPrintable(name));
-            // With the mouse, as a user chooses it.
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            // From the keyboard, as a user chooses it: Down until the menu marks the item, then Enter
+            // (synthetic mouse events reach no item of Qt 6.8's popup menus).
+            for (qsizetype step = 0; step <= menu->actions().size() && menu->activeAction() != item; ++step)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QCOMPARE(menu->activeAction(), item);
+            QTest::keyClick(menu, Qt::Key_Return);
             QTRY_VERIFY(!menu->isVisible());
             const QString what = element + u": "_s + name + u" ("_s + item->text() + u")"_s;
             const QUrl link(element == u"mail"_s ? u"mailto:someone@example.com"_s
