@@ -4,6 +4,7 @@
 // is mapped onto a local recording server; a request is written "host target".
 
 #include "guitestmain.h"
+#include "modaldialogwatch.h"
 
 #include "engineaddress.h"
 
@@ -29,7 +30,6 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
@@ -102,15 +102,13 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_systemConfig.path()));
 
         // A good file tells the user nothing.
-        QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        m_watch.start(
+            [this](QMessageBox *box) {
                 ++m_messages;
                 box->reject();
-            }
-        });
-        m_watch.start(20);
-        QVERIFY(listenForViews(m_server, m_port));
-        QVERIFY(openMainWindow(m_application));
+            },
+            m_watch.Each);
+        QVERIFY(openOnTheWire());
     }
 
     void captionsOnTheTabStripInTheMenuAndToAssistiveTechnology()
@@ -201,7 +199,7 @@ private:
     QTemporaryDir m_userConfig{QDir::tempPath() + u"/引擎配置-XXXXXX"_s};
     QTemporaryDir m_systemConfig;
     QDateTime m_written;
-    QTimer m_watch;
+    ModalDialogWatch<QMessageBox> m_watch;
     int m_messages = 0;
 };
 

@@ -4,6 +4,7 @@
 // groups keep their defined ones.
 
 #include "guitestmain.h"
+#include "modaldialogwatch.h"
 
 #include "app/application.h"
 #include "app/startup.h"
@@ -18,7 +19,6 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace tarnivo;
 using namespace Qt::StringLiterals;
@@ -93,14 +93,13 @@ private Q_SLOTS:
                                   + system.filePath(u"next"_s)));
 
         QStringList shown;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, &watch, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        testing::ModalDialogWatch<QMessageBox> watch;
+        watch.start(
+            [&](QMessageBox *box) {
                 shown << box->windowTitle() + u'\n' + box->text();
                 box->accept();
-            }
-        });
-        watch.start(20);
+            },
+            watch.Each);
         FormWindow &window = startUp(m_application);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);

@@ -3,6 +3,7 @@
 // page, and the Accept-Language header of every request on the wire.
 
 #include "guitestmain.h"
+#include "modaldialogwatch.h"
 
 #include "recordinghttpserver.h"
 #include "wirefixture.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWebEnginePage>
 
 using namespace tarnivo;
@@ -64,7 +64,6 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/page",
                              {200, "text/html; charset=utf-8",
                               "<html><head><title>页</title><script src=\"/script.js\"></script></head>"
@@ -72,7 +71,7 @@ private Q_SLOTS:
         m_server.setResponse("/script.js", {200, "text/javascript", "document.title = '页';"});
         m_server.setResponse("/picture.png", {404, "text/plain", {}});
         m_server.setFault("/dead", Fault::Reset);
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
     }
 
     // Pages, their scripts and pictures, and the search commands' own requests.
@@ -94,16 +93,11 @@ private Q_SLOTS:
     void messageBoxButtonIsChinese()
     {
         QStringList buttons;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            poll.stop();
+        ModalDialogWatch<QMessageBox> poll;
+        poll.start([&](QMessageBox *box) {
             buttons = buttonTexts(box);
             box->accept();
         });
-        poll.start(10);
         m_window->menuItem("帮助", "帮助内容")->trigger();
         QCOMPARE(buttons.size(), 1);
         QVERIFY2(hasIdeographs(buttons.constFirst()), qPrintable(buttons.constFirst()));
@@ -115,18 +109,13 @@ private Q_SLOTS:
         QString title;
         QStringList buttons;
         QString filter;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll.stop();
+        ModalDialogWatch<QFileDialog> poll;
+        poll.start([&](QFileDialog *dialog) {
             title = dialog->windowTitle();
             buttons = buttonTexts(dialog->findChild<QDialogButtonBox *>());
             filter = dialog->selectedNameFilter();
             dialog->reject();
         });
-        poll.start(10);
         m_window->menuItem("文件", "保存当前页")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), kLoadTimeout);
         QVERIFY2(hasIdeographs(title), qPrintable(title));

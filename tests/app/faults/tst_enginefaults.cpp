@@ -10,9 +10,9 @@
 #include "loopwatch.h"
 #include "recordinghttpserver.h"
 #include "sandboxcheck.h"
+#include "startedprogram.h"
 
 #include "app/application.h"
-#include "app/startup.h"
 #include "browserviews.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"
@@ -357,14 +357,12 @@ private:
         bool scenarioRan = false;
         QElapsedTimer sinceClose;
         {
-            int argc = 1;
-            char name[] = "tarnivo";
-            char *argv[] = {name, nullptr};
-            Application application(argc, argv);
+            StartedProgram program;
+            Application &application = program.application();
             RecordingHttpServer server;
             server.setResponse("/favicon.ico", {404, "text/plain", {}});
             const bool listening = server.listen(port);
-            FormWindow &window = startUp(application);
+            FormWindow &window = program.window();
             QTimer::singleShot(0, &window, [&] {
                 if (listening && QTest::qWaitForWindowExposed(&window))
                     scenario(window, server);

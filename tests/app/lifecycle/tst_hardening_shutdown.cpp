@@ -10,9 +10,9 @@
 // the message loop, never blocking it.
 
 #include "recordinghttpserver.h"
+#include "startedprogram.h"
 
 #include "app/application.h"
-#include "app/startup.h"
 #include "layout/anchoredlayout.h"
 #include "platform/forms/formwindow.h"
 #include "startup/chromiumflags.h"
@@ -264,14 +264,12 @@ private:
         int exitCode = -1;
         bool stuck = false;
         {
-            int argc = 1;
-            char name[] = "tarnivo";
-            char *argv[] = {name, nullptr};
-            Application application(argc, argv);
+            StartedProgram program;
+            Application &application = program.application();
             g_server = new RecordingHttpServer;
             g_server->setResponse("/favicon.ico", {404, "text/plain", {}});
             const bool listening = g_server->listen(port);
-            FormWindow &window = startUp(application);
+            FormWindow &window = program.window();
             application.registerReleaseRoutine(countingRelease);
             QTimer::singleShot(0, &window, [&] {
                 QVERIFY(listening);

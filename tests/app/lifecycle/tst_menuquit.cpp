@@ -2,8 +2,9 @@
 // returns exit code 0 and the release routine runs once. One application per process, so this
 // file holds this one scenario.
 
+#include "startedprogram.h"
+
 #include "app/application.h"
-#include "app/startup.h"
 #include "layout/anchoredlayout.h"
 #include "platform/forms/formwindow.h"
 
@@ -35,11 +36,9 @@ private Q_SLOTS:
         bool quitChosen = false;
         bool stuck = false;
         {
-            int argc = 1;
-            char name[] = "tst_menuquit";
-            char *argv[] = {name, nullptr};
-            tarnivo::Application application(argc, argv);
-            tarnivo::FormWindow &window = tarnivo::startUp(application);
+            tarnivo::testing::StartedProgram program;
+            tarnivo::Application &application = program.application();
+            tarnivo::FormWindow &window = program.window();
             application.registerReleaseRoutine(countingRelease);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QAction *quit = window.menuItem("文件", "退出");

@@ -3,8 +3,9 @@
 // complain about (no profile released while a page still lives). One application per process, so
 // this file holds one scenario: a search was made, pages are loading, the user closes the window.
 
+#include "startedprogram.h"
+
 #include "app/application.h"
-#include "app/startup.h"
 #include "layout/anchoredlayout.h"
 #include "platform/forms/formwindow.h"
 
@@ -44,11 +45,9 @@ private Q_SLOTS:
         qInstallMessageHandler(recordMessage);
         int exitCode = -1;
         {
-            int argc = 1;
-            char name[] = "tst_shutdown";
-            char *argv[] = {name, nullptr};
-            tarnivo::Application application(argc, argv);
-            tarnivo::FormWindow &window = tarnivo::startUp(application);
+            tarnivo::testing::StartedProgram program;
+            tarnivo::Application &application = program.application();
+            tarnivo::FormWindow &window = program.window();
             application.registerReleaseRoutine(countingRelease);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QCOMPARE(tarnivo::layout::AnchorList().size(), std::size_t(16));

@@ -95,7 +95,6 @@ public Q_SLOTS:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/links.html", {200, "text/html; charset=utf-8", kLinksPage});
         m_server.setResponse("/menu.html", {200, "text/html; charset=utf-8", kMenuPage});
         m_server.setResponse("/picture.png", {200, "image/png", picturePng()});
@@ -115,7 +114,7 @@ private Q_SLOTS:
             m_wholePage = wholePage;
             return m_choice;
         });
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         m_view = browserView(m_window->control("百度"));
         QVERIFY(m_tabs && m_view);
         m_tabs->setCurrentIndex(0);

@@ -73,7 +73,6 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/late/results", {200, "text/html", kLateFetchesPage});
         m_server.setResponse("/late/list", {200, "text/plain", "one two three"});
         m_server.setResponse("/late/picture", {204, "image/gif", {}});
@@ -85,7 +84,7 @@ private Q_SLOTS:
         m_server.setResponse("/endless/page", {200, "text/html", kEndlessPage});
         m_server.setResponse("/endless/tick", {204, "image/gif", {}});
         m_server.setFault("/endless/never", Fault::NeverAnswer);
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         m_tabs->setCurrentIndex(0);
     }
 

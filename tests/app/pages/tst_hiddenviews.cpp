@@ -50,13 +50,12 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/tick", {204, "image/gif", {}});
         connect(&m_server, &RecordingHttpServer::requestReceived, this, [this](const RecordedRequest &request) {
             if (request.path() == "/tick")
                 m_lastTick[pageOf(request)] = qMax(m_lastTick.value(pageOf(request), 0), tickOf(request));
         });
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         auto *searchAll = qobject_cast<QPushButton *>(m_window->control("按钮1"));
         QVERIFY(m_tabs && searchAll);
 

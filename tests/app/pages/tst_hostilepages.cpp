@@ -97,7 +97,6 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/quiet.html", {200, "text/html; charset=utf-8", page("quiet")});
         m_server.setResponse("/report.bin",
                              {200,
@@ -105,7 +104,7 @@ private Q_SLOTS:
                               "report\n",
                               {{"Content-Disposition", R"(attachment; filename="report.bin")"}}});
         m_server.setResponse("/report", {302, "text/html; charset=utf-8", {}, {{"Location", "/report.bin"}}});
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         m_tabs->setCurrentIndex(0);
         // As a search leaves the window: the help panel over the views gone.
         m_window->services().setIntProperty("外形框2", Property::Visible, 0);

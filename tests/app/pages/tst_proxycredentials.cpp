@@ -31,10 +31,9 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
         m_server.setProxyCredentials("staff:proxy pass", "office proxy");
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_port.port()));
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         connect(&m_dialogWatch, &QTimer::timeout, this, [this] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 auto *dialog = qobject_cast<CredentialsDialog *>(window);

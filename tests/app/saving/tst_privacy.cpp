@@ -7,11 +7,12 @@
 // starts in a folder that exists, keeps no history and no download folder is made.
 
 #include "app/application.h"
-#include "app/startup.h"
 #include "platform/forms/formwindow.h"
 
 #include "browserviews.h"
+#include "modaldialogwatch.h"
 #include "recordinghttpserver.h"
+#include "startedprogram.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -177,14 +178,12 @@ private Q_SLOTS:
         QString answeredWith; // what the dialog was left holding when it was accepted
         QString storagePath;  // where the engine kept what pages stored
         {
-            int argc = 1;
-            char name[] = "tst_privacy";
-            char *argv[] = {name, nullptr};
-            tarnivo::Application application(argc, argv);
+            tarnivo::testing::StartedProgram program;
+            tarnivo::Application &application = program.application();
             QVERIFY(application.profile()->isOffTheRecord());
             QCOMPARE(application.profile()->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
             storagePath = application.profile()->persistentStoragePath();
-            tarnivo::FormWindow &window = tarnivo::startUp(application);
+            tarnivo::FormWindow &window = program.window();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QTest::mouseClick(window.control("按钮1"), Qt::LeftButton);
             // Past the completion tick, so search current tab runs from its button too.
@@ -217,12 +216,8 @@ private Q_SLOTS:
             view->setAddress("http://127.0.0.1:" + QByteArray::number(server.port()) + "/kept");
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("kept"), 15000);
             window.services().setIntProperty("选择夹1", tarnivo::Property::CurrentTab, 0);
-            QTimer answer;
-            connect(&answer, &QTimer::timeout, this, [&] {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                answer.stop();
+            tarnivo::testing::ModalDialogWatch<QFileDialog> answer;
+            answer.start([&](QFileDialog *dialog) {
                 dialogFolder = dialog->directory().absolutePath();
                 dialogName = dialog->selectedFiles().value(0);
                 // Typed into the name field, as a user would: selectFile() leaves the name as it
@@ -233,7 +228,6 @@ private Q_SLOTS:
                 answeredWith = dialog->selectedFiles().value(0);
                 QMetaObject::invokeMethod(dialog, "accept");
             });
-            answer.start(20);
             window.menuItem("文件", "保存当前页")->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(!answeredWith.isEmpty(), 15000);
             QCOMPARE(answeredWith, chosen);

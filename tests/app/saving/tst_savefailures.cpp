@@ -7,6 +7,7 @@
 // download's name as its server gives it is suggested only made safe.
 
 #include "guitestmain.h"
+#include "modaldialogwatch.h"
 #include "recordinghttpserver.h"
 
 #include "app/application.h"
@@ -31,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -380,18 +380,17 @@ private Q_SLOTS:
 
         WebProfile::setSaveLocationPrompt({});
         QString answeredWith; // what the dialog made of the typed name
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            auto *name = dialog ? dialog->findChild<QLineEdit *>(u"fileNameEdit"_s) : nullptr;
-            if (!name)
+        ModalDialogWatch<QFileDialog> answer;
+        answer.start([&](QFileDialog *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            if (!name) {
+                dialog->reject(); // no name field to type into: the name below stays empty
                 return;
-            answer.stop();
+            }
             name->setText(typed);
             answeredWith = dialog->selectedFiles().value(0);
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        answer.start(20);
         m_window->menuItem("文件", "保存当前页")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!answeredWith.isEmpty(), kLoadTimeout);
         useChoice();

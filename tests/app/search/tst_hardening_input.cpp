@@ -133,8 +133,7 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         // One search and its completion tick, so that 按钮2 takes clicks from the first case on.
         QTest::mouseClick(m_searchAll, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_searchCurrentTab->isEnabled(), 10000);

@@ -73,11 +73,10 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
         m_server.setResponse("/gg/so1.htm",
                              {200, "text/html; charset=utf-8", markerPage(kAdvertColour, "广告 ADVERT")});
         m_server.setResponse("/picSearch.php", {200, "text/html; charset=utf-8", markerPage(kPageColour, "网易 PAGE")});
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         m_client = m_window->clientArea();
         m_advert = browserView(m_window->control("广告"));
         m_page = browserView(m_window->control("网易"));

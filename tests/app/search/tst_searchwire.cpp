@@ -147,8 +147,7 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(listenForViews(m_server, m_port));
-        QVERIFY(openMainWindow(m_application));
+        QVERIFY(openOnTheWire());
         QVERIFY(!m_searchCurrentTab->isEnabled());
     }
 

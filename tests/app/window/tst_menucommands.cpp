@@ -3,6 +3,7 @@
 // the maker's web site, the help text. Every host name leads to a local server.
 
 #include "guitestmain.h"
+#include "modaldialogwatch.h"
 
 #include "definitionrows.h"
 
@@ -35,7 +36,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWebEngineProfile>
 
 using namespace tarnivo;
@@ -315,18 +315,13 @@ private Q_SLOTS:
         QString shownTitle;
         QString shownText;
         bool modal = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            poll.stop();
+        ModalDialogWatch<QMessageBox> poll;
+        poll.start([&](QMessageBox *box) {
             shownTitle = box->windowTitle();
             shownText = box->text();
             modal = box->isModal();
             box->accept();
         });
-        poll.start(10);
         m_window->menuItem("帮助", "帮助内容")->trigger();
         QVERIFY(!poll.isActive());
         QCOMPARE(shownTitle, QStringLiteral("帮助内容"));
