@@ -1,6 +1,6 @@
 #include "startedprogram.h"
 
-#include "app/startup.h"
+#include "app/startwindow.h"
 
 namespace tarnivo::testing {
 

@@ -7,7 +7,7 @@
 #include "modaldialogwatch.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"
 #include "ui/mainwindowunits.h"

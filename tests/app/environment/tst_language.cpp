@@ -9,7 +9,7 @@
 #include "wirefixture.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "browserviews.h"
 #include "platform/forms/formwindow.h"
 #include "search/enginetable.h"

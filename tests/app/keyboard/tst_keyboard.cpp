@@ -4,7 +4,7 @@
 // anywhere, a browser view too.
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "browserviews.h"
 #include "guitestmain.h"
 #include "mainwindowfixture.h"

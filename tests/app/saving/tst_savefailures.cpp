@@ -11,7 +11,7 @@
 #include "recordinghttpserver.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "browserviews.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"

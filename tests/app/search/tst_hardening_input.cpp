@@ -13,7 +13,7 @@
 #include "wirefixture.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"
 #include "runtime/viewaddress.h"

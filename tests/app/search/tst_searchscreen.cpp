@@ -12,7 +12,7 @@
 #include "wirefixture.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "platform/controls/picturebox.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"

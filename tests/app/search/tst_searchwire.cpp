@@ -15,7 +15,7 @@
 #include "wirefixture.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "browserviews.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"

@@ -10,7 +10,7 @@
 
 #include "app/application.h"
 #include "app/menucommands.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/controls/picturebox.h"
 #include "platform/controls/statusbar.h"

@@ -7,7 +7,7 @@
 #include "mainwindowfixture.h"
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "platform/forms/formwindow.h"
 #include "ui/mainwindowdefinition.h"
 

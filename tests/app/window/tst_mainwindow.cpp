@@ -7,7 +7,7 @@
 
 #include "app/helptext.h"
 #include "app/mainwindowhandlers.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "browserviews.h"
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/controls/statusbar.h"

@@ -11,7 +11,7 @@
 #include "app/helptext.h"
 #include "app/mainwindowhandlers.h"
 #include "app/menucommands.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "browserviews.h"
 #include "platform/controls/hyperlinkbox.h"
 #include "platform/controls/statusbar.h"

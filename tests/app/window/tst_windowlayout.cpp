@@ -8,7 +8,7 @@
 #include "definitionrows.h"
 #include "mainwindowfixture.h"
 
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "layout/anchoredlayout.h"
 #include "layout/windowmeasures.h"
 #include "layoutscenarios.h"

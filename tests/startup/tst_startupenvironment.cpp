@@ -9,7 +9,7 @@
 
 #include <QTest>
 
-class RuntimeEnvironmentTest final : public QObject
+class StartupEnvironmentTest final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -207,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(RuntimeEnvironmentTest)
-#include "tst_runtimeenvironment.moc"
+QTEST_APPLESS_MAIN(StartupEnvironmentTest)
+#include "tst_startupenvironment.moc"

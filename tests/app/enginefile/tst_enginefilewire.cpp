@@ -205,4 +205,4 @@ private:
 
 TARNIVO_WIRE_TEST_MAIN(EngineFileTest)
 
-#include "tst_enginefile.moc"
+#include "tst_enginefilewire.moc"

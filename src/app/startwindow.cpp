@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/startwindow.h"
 
 #include "app/application.h"
 #include "app/mainwindowhandlers.h"
