@@ -1,7 +1,7 @@
 // Tarnivo: nine search engines side by side in one window.
 
 #include "app/application.h"
-#include "app/startup.h"
+#include "app/startwindow.h"
 
 int main(int argc, char **argv)
 {

@@ -9,7 +9,7 @@ find_file(TARNIVO_QT_WAYLAND_PLUGIN libqwayland-generic.so
 # Further arguments name the test functions to run (all when none).
 function(tarnivo_add_window_system_test test system)
     add_test(NAME ${test}_${system}
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/onwindowsystem.sh ${system} $<TARGET_FILE:${test}> ${ARGN})
+             COMMAND ${TARNIVO_ON_WINDOW_SYSTEM} ${system} $<TARGET_FILE:${test}> ${ARGN})
     string(REGEX REPLACE "-.*" "" label ${system})
     set_tests_properties(${test}_${system} PROPERTIES LABELS "gui;${label}" TIMEOUT 120
                          ENVIRONMENT "TARNIVO_TEST_FRAME_EXPECTED=1")

@@ -1,25 +1,66 @@
 # Fails when a folder of src/ includes a header of a folder its row in the README's table does not
 # allow. Every include of ours names its folder from src/ ("runtime/text.h"), so a line says which
-# layer it reaches. Run as: cmake -DSOURCE_DIR=<src> -P checkincludes.cmake
+# layer it reaches. Given README, fails too where its table and the rows here differ.
+# Run as: cmake -DSOURCE_DIR=<src> [-DREADME=<README.md>] -P checkincludes.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# Each folder, then the folders it may include besides its own.
+# Each folder, then the folders it may include besides its own: the rows of the README's table.
+# A folder's row is one line here.
 set(allowed_winapi "")
 set(allowed_runtime winapi)
-set(allowed_ui runtime winapi)
+set(allowed_ui runtime)
 set(allowed_layout winapi)
-set(allowed_search runtime ui winapi)
+set(allowed_search runtime ui)
 set(allowed_startup "")
 set(allowed_platform/qtwinapi winapi)
-set(allowed_platform/controls runtime winapi)
+set(allowed_platform/controls runtime)
 set(allowed_platform/accessibility platform/controls)
 set(allowed_platform/forms platform/accessibility platform/controls platform/qtwinapi runtime winapi)
-set(allowed_platform/web platform/controls runtime startup winapi)
-set(allowed_app search layout ui startup platform/forms platform/accessibility platform/controls platform/qtwinapi runtime winapi)
-set(folders winapi runtime ui layout search startup platform/qtwinapi platform/controls platform/accessibility platform/forms
-    platform/web app)
+set(allowed_platform/web platform/controls runtime startup)
+# The program: all the folders above but the web views' library, which it loads once its window
+# has painted.
+get_cmake_property(folders VARIABLES)
+list(FILTER folders INCLUDE REGEX "^allowed_")
+list(TRANSFORM folders REPLACE "^allowed_" "")
+set(allowed_app ${folders})
+list(REMOVE_ITEM allowed_app platform/web)
+list(APPEND folders app)
 
 set(faults "")
+
+# The README's table: a row per folder of src/, whose last column names the folders it may include
+# (`runtime/`), or all but those it names, or none.
+if(DEFINED README)
+    set(described "")
+    file(STRINGS ${README} rows ENCODING UTF-8 REGEX "^\\| `src/[^`]+/` \\|")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "^\\| `src/([^`]+)/` \\|.*$" "\\1" folder "${row}")
+        string(REGEX REPLACE "^.*\\|([^|]*)\\|[ \t]*$" "\\1" column "${row}")
+        string(REGEX MATCHALL "`[^`]+/`" named "${column}")
+        list(TRANSFORM named REPLACE "^`(.+)/`$" "\\1")
+        if(column MATCHES "^[ \t]*all but ")
+            set(said ${folders})
+            list(REMOVE_ITEM said ${folder} ${named})
+        else()
+            set(said ${named})
+        endif()
+        set(here ${allowed_${folder}})
+        list(SORT said)
+        list(SORT here)
+        if(NOT folder IN_LIST folders)
+            string(APPEND faults "README: src/${folder}/ has no row here\n")
+        elseif(NOT "${said}" STREQUAL "${here}")
+            string(APPEND faults "README: src/${folder}/ may include \"${said}\" there, \"${here}\" here\n")
+        endif()
+        list(APPEND described ${folder})
+    endforeach()
+    foreach(folder IN LISTS folders)
+        if(NOT folder IN_LIST described)
+            string(APPEND faults "README: no row for src/${folder}/\n")
+        endif()
+    endforeach()
+endif()
+
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(source IN LISTS sources)
     get_filename_component(folder ${source} DIRECTORY)
@@ -46,5 +87,5 @@ foreach(source IN LISTS sources)
     endforeach()
 endforeach()
 if(faults)
-    message(FATAL_ERROR "Includes that leave their layer:\n${faults}")
+    message(FATAL_ERROR "Includes that leave their layer, or rows that differ:\n${faults}")
 endif()

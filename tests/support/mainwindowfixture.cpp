@@ -1,6 +1,6 @@
 #include "mainwindowfixture.h"
 
-#include "app/startup.h"
+#include "app/startwindow.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"

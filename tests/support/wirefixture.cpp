@@ -8,6 +8,11 @@ namespace tarnivo::testing {
 
 WireFixture::WireFixture(Application &application, ReservedPort &port) : m_application(application), m_port(port) { }
 
+bool WireFixture::openOnTheWire()
+{
+    return listenForViews(m_server, m_port) && openMainWindow(m_application);
+}
+
 QByteArrayList WireFixture::received() const
 {
     QByteArrayList requests;

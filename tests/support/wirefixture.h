@@ -19,6 +19,10 @@ protected:
 
     WireFixture(Application &application, ReservedPort &port);
 
+    // What a wire test's initTestCase() starts with, once it has given the server its answers: the
+    // server listening on the reserved port, then the main window opened. False if either fails.
+    bool openOnTheWire();
+
     // The requests received since the last clearRequests(), favicons left out: Chromium asks
     // each host for its icon on its own, whatever the program does.
     QByteArrayList received() const;
