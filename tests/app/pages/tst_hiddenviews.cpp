@@ -12,8 +12,8 @@
 // timer (the first as it loads) and asks the server for "/tick?N&PATH" at each one, so a page that
 // ticks while hidden, or that was loaded anew, shows.
 //
-// A page whose script never yields cannot be frozen: its process is ended, and the view says so;
-// the window's own thread is not kept busy by it meanwhile.
+// A page whose script never yields, or calls for dialogs without end, cannot be frozen: its process
+// is ended, and the view says so; the window's own thread is not kept busy by it meanwhile.
 
 #include "guitestmain.h"
 
@@ -81,11 +81,33 @@ location.reload();
 const QByteArray kEndlessPage = R"(<!doctype html><html><body>waiting<img src="/endless/never">
 <script>setInterval(() => { new Image().src = '/endless/tick'; }, 300);</script></body></html>)";
 
-// Script that never yields, a moment after the load event; it tells the server once it runs.
+// Script that never yields (a loop, or dialogs one after another), a moment after the load event;
+// each tells the server once it runs.
 const QByteArray kSpinningPage = R"(<!doctype html><html><body>spinning<script>
 addEventListener('load', () => setTimeout(() => {
   navigator.sendBeacon('/spin/running');
   for (;;) {}
+}, 200));
+</script></body></html>)";
+const QByteArray kConfirmingPage = R"(<!doctype html><html><body>asking<script>
+addEventListener('load', () => setTimeout(() => {
+  for (let n = 1; ; ++n) {
+    confirm('again?');
+    if (n == 50) navigator.sendBeacon('/spin/running');
+  }
+}, 200));
+</script></body></html>)";
+// Dialogs of a frame the page made, called from the page.
+const QByteArray kFrameAlertingPage = R"(<!doctype html><html><body>asking<script>
+const frame = document.createElement('iframe');
+document.body.append(frame);
+const alert = frame.contentWindow.alert, prompt = frame.contentWindow.prompt;
+addEventListener('load', () => setTimeout(() => {
+  for (let n = 1; ; ++n) {
+    alert.call(frame.contentWindow, 'again');
+    prompt.call(frame.contentWindow, 'name?');
+    if (n == 50) navigator.sendBeacon('/spin/running');
+  }
 }, 200));
 </script></body></html>)";
 
@@ -149,6 +171,8 @@ private Q_SLOTS:
                 m_lastTick[pageOf(request)] = qMax(m_lastTick.value(pageOf(request), 0), tickOf(request));
         });
         m_server.setResponse("/spin/loop", {200, "text/html", kSpinningPage});
+        m_server.setResponse("/spin/confirm", {200, "text/html", kConfirmingPage});
+        m_server.setResponse("/spin/frame", {200, "text/html", kFrameAlertingPage});
         m_server.setResponse("/spin/running", {204, "text/plain", {}});
         QVERIFY(openOnTheWire());
         m_tabs->setCurrentIndex(0);
@@ -259,6 +283,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("control");
         QTest::addColumn<QByteArray>("page");
         QTest::newRow("loop") << QByteArray("网易") << QByteArray("/spin/loop");
+        QTest::newRow("confirm() without end") << QByteArray("雅虎") << QByteArray("/spin/confirm");
+        QTest::newRow("a new frame's alert() and prompt()") << QByteArray("Google") << QByteArray("/spin/frame");
     }
 
     // Its tab hidden, a page's script that never yields keeps its process busy however the view
