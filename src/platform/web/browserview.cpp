@@ -100,7 +100,7 @@ void BrowserView::ensurePage()
             onRendererAnswered();
     });
     page->setUrlRequestInterceptor(new RequestWatch([this] { noteActivity(); }, page));
-    boundPageMemory(page);
+    boundPageMemory(page, [this] { endRenderer(Ending::Spent); });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
     setPage(page);
@@ -159,13 +159,14 @@ void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
     ++m_probe; // a question to the lost process gets no answer
     m_probeOutstanding = false;
     m_freezeOnAnswer = false;
-    // A page that never yielded would only spin again, and one whose process ended itself (out of
-    // memory, a fault) would only do that again: neither is run a second time.
+    // A page that never yielded would only spin again; one that made the web engine keep too much
+    // for it, or whose process ended itself (out of memory, a fault), would only do that again:
+    // none is run a second time.
     if (ending == Ending::Stop) {
         QTimer::singleShot(0, this, [this] { setHtml(pageNeverYieldedText()); });
         return;
     }
-    if (!ended && status == QWebEnginePage::CrashedTerminationStatus) {
+    if (ending == Ending::Spent || (!ended && status == QWebEnginePage::CrashedTerminationStatus)) {
         QTimer::singleShot(0, this, [this] { setHtml(pageEndedText()); });
         return;
     }

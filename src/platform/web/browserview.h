@@ -55,9 +55,10 @@ protected:
 private:
     void ensurePage();
     void noteActivity();
-    // What the program ends a page's process for: to load the next address in a new one, or to
-    // stop a page that never yields while its view is hidden.
-    enum class Ending { None, Reload, Stop };
+    // What the program ends a page's process for: to load the next address in a new one, to stop
+    // a page that never yields while its view is hidden, or one that made the web engine keep too
+    // much.
+    enum class Ending { None, Reload, Stop, Spent };
 
     bool dueToFreeze() const;
     void freezeIfHidden();
