@@ -15,6 +15,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <functional>
+#include <utility>
 
 #include <signal.h>
 
@@ -49,10 +50,21 @@ private:
     std::function<void()> m_onRequest;
 };
 
-QString pageEndedText()
+QString stoppedPageText(const QString &why)
 {
     return QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>网页已停止</title>"
-                          "</head><body><p>这个网页用尽了分给它的内存，或出了错，已经停止。</p></body></html>");
+                          "</head><body><p>%1</p></body></html>")
+        .arg(why);
+}
+
+QString pageEndedText()
+{
+    return stoppedPageText(QStringLiteral("这个网页用尽了分给它的内存，或出了错，已经停止。"));
+}
+
+QString pageNeverYieldedText()
+{
+    return stoppedPageText(QStringLiteral("这个网页在后台一直占着处理器，已经停止。再搜索一次会重新打开它。"));
 }
 
 } // namespace
@@ -79,12 +91,16 @@ void BrowserView::ensurePage()
         return;
     auto *page = new BrowserPage(m_profile ? m_profile() : nullptr, this);
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loaded = false; });
-    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loaded = true;
         noteActivity();
+        // A process that has loaded a page answers: the answer to a question asked as the page
+        // moved on may never come.
+        if (ok && m_probeOutstanding)
+            onRendererAnswered();
     });
     page->setUrlRequestInterceptor(new RequestWatch([this] { noteActivity(); }, page));
-    boundPageMemory(page);
+    boundPageMemory(page, [this] { endRenderer(Ending::Spent); });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
     setPage(page);
@@ -101,27 +117,56 @@ void BrowserView::noteActivity()
 // layout and no script, so it costs no CPU until it shows again, and it keeps everything it had,
 // so showing it sends no request. Frozen before it is quiet, it would leave the results its script
 // was still fetching for the moment its tab shows.
+bool BrowserView::dueToFreeze() const
+{
+    return m_hasPage && !isVisible() && page()->lifecycleState() == QWebEnginePage::LifecycleState::Active
+        && ((m_loaded && m_quiet) || m_overdue);
+}
+
+// A process only takes the freeze between two tasks of its script: one whose script never yields
+// (a loop, or dialogs without end) would go on at a full core. The page is frozen once its process
+// answers a question, and a process that does not is ended.
 void BrowserView::freezeIfHidden()
 {
-    if (!m_hasPage || isVisible() || page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+    if (!dueToFreeze())
         return;
-    if ((m_loaded && m_quiet) || m_overdue)
+    if (page()->renderProcessPid() <= 0) {
         page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+        return;
+    }
+    m_freezeOnAnswer = true;
+    askRenderer(Ending::Stop);
 }
 
 void BrowserView::thaw()
 {
+    m_freezeOnAnswer = false;
     if (m_hasPage && page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
         page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
+void BrowserView::onRendererAnswered()
+{
+    m_probeOutstanding = false;
+    if (std::exchange(m_freezeOnAnswer, false) && dueToFreeze())
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+}
+
 void BrowserView::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status)
 {
-    const bool ended = m_endingHungRenderer;
-    m_endingHungRenderer = false;
-    // A process that ended itself (out of memory, a fault) would only do it again: the page is
-    // not run a second time.
-    if (!ended && status == QWebEnginePage::CrashedTerminationStatus) {
+    const Ending ending = std::exchange(m_ending, Ending::None);
+    const bool ended = ending == Ending::Reload;
+    ++m_probe; // a question to the lost process gets no answer
+    m_probeOutstanding = false;
+    m_freezeOnAnswer = false;
+    // A page that never yielded would only spin again; one that made the web engine keep too much
+    // for it, or whose process ended itself (out of memory, a fault), would only do that again:
+    // none is run a second time.
+    if (ending == Ending::Stop) {
+        QTimer::singleShot(0, this, [this] { setHtml(pageNeverYieldedText()); });
+        return;
+    }
+    if (ending == Ending::Spent || (!ended && status == QWebEnginePage::CrashedTerminationStatus)) {
         QTimer::singleShot(0, this, [this] { setHtml(pageEndedText()); });
         return;
     }
@@ -171,18 +216,31 @@ void BrowserView::setAddress(const Text &address)
 
 void BrowserView::watchForHungRenderer()
 {
+    askRenderer(Ending::Reload);
+}
+
+void BrowserView::askRenderer(Ending ifSilent)
+{
     const qint64 process = page()->renderProcessPid();
-    // One question at a time: a burst of addresses asks once.
-    if (process <= 0 || m_probeOutstanding)
+    if (process <= 0)
         return;
+    // One question at a time: a burst of addresses asks once. A silent process that was given
+    // a new address meanwhile loads it.
+    if (m_probeOutstanding) {
+        if (ifSilent == Ending::Reload)
+            m_probeEnding = Ending::Reload;
+        return;
+    }
     m_probeOutstanding = true;
+    m_probeEnding = ifSilent;
     const quint64 probe = ++m_probe;
     QPointer<BrowserView> self(this);
     // In the page's own world: a literal runs none of its code, and a world of ours would cost
-    // every page a script context of its own.
-    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld, [self, probe](const QVariant &) {
-        if (self && self->m_probe == probe)
-            self->m_probeOutstanding = false;
+    // every page a script context of its own. The page calls back with no value when it goes, or
+    // its process does, without an answer.
+    page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld, [self, probe](const QVariant &result) {
+        if (result.isValid() && self && self->m_probe == probe && self->m_probeOutstanding)
+            self->onRendererAnswered();
     });
     checkProbeLater(probe, process);
 }
@@ -190,14 +248,17 @@ void BrowserView::watchForHungRenderer()
 void BrowserView::checkProbeLater(quint64 probe, qint64 process)
 {
     // The answer may be waiting on this thread instead: only a process silent for a whole while in
-    // which this thread was free counts as hung.
+    // which this thread was free counts as hung. The timer is precise: a coarse one may come 5 %
+    // late, which would read as a busy thread.
     QElapsedTimer waited;
     waited.start();
-    QTimer::singleShot(kHungAfterMs, this, [this, probe, process, waited] {
+    QTimer::singleShot(kHungAfterMs, Qt::PreciseTimer, this, [this, probe, process, waited] {
         if (m_probe != probe || !m_probeOutstanding)
             return;
         if (page()->renderProcessPid() != process) {
             m_probeOutstanding = false; // the page moved to another process, which was not asked
+            if (std::exchange(m_freezeOnAnswer, false))
+                freezeIfHidden();
             return;
         }
         if (waited.elapsed() > kHungAfterMs + kLateTurnMs) {
@@ -205,9 +266,20 @@ void BrowserView::checkProbeLater(quint64 probe, qint64 process)
             return;
         }
         m_probeOutstanding = false;
-        m_endingHungRenderer = true;
-        ::kill(pid_t(process), SIGKILL);
+        // A page that shows meanwhile is the user's to wait for.
+        if (m_probeEnding == Ending::Stop && (isVisible() || !std::exchange(m_freezeOnAnswer, false)))
+            return;
+        endRenderer(m_probeEnding);
     });
+}
+
+void BrowserView::endRenderer(Ending ending)
+{
+    const qint64 process = page()->renderProcessPid();
+    if (process <= 0)
+        return;
+    m_ending = ending;
+    ::kill(pid_t(process), SIGKILL);
 }
 
 void BrowserView::showEvent(QShowEvent *event)

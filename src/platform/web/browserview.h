@@ -14,7 +14,10 @@
 //
 // A page whose script never yields keeps its process from taking the next address. When a view
 // that was given an address before is given another, and its process does not answer a trivial
-// script within a while, the view ends that process and loads the address in a new one.
+// script within a while, the view ends that process and loads the address in a new one. Such a
+// page cannot be frozen either: a hidden view asks its process the same question before it
+// freezes, and a process that does not answer is ended; the view shows a page that says so until
+// it is given its next address.
 
 #include "platform/controls/webmodule.h"
 #include "runtime/text.h"
@@ -52,11 +55,20 @@ protected:
 private:
     void ensurePage();
     void noteActivity();
+    // What the program ends a page's process for: to load the next address in a new one, to stop
+    // a page that never yields while its view is hidden, or one that made the web engine keep too
+    // much.
+    enum class Ending { None, Reload, Stop, Spent };
+
+    bool dueToFreeze() const;
     void freezeIfHidden();
     void thaw();
+    void onRendererAnswered();
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
     void watchForHungRenderer();
+    void askRenderer(Ending ifSilent);
     void checkProbeLater(quint64 probe, qint64 process);
+    void endRenderer(Ending ending);
 
     ProfileSource m_profile;
     QUrl m_address; // the last address the view was given
@@ -69,7 +81,9 @@ private:
     bool m_reloadedAfterLoss = false;
     quint64 m_probe = 0; // the latest question to the page's process
     bool m_probeOutstanding = false;
-    bool m_endingHungRenderer = false;
+    Ending m_probeEnding = Ending::None; // what a process silent to that question is ended for
+    bool m_freezeOnAnswer = false;       // the view freezes once its process answers
+    Ending m_ending = Ending::None;      // why the program is ending the page's process now
 };
 
 } // namespace tarnivo

@@ -1,22 +1,154 @@
 #include "platform/web/pagememory.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace tarnivo {
 
-quint64 pageMemoryBound()
+namespace {
+
+constexpr quint64 kMiB = 1024 * 1024;
+
+quint64 machineMemory()
 {
-    constexpr quint64 kMiB = 1024 * 1024;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    const quint64 machine = pages > 0 && pageSize > 0 ? quint64(pages) * quint64(pageSize) : 4096 * kMiB;
-    return std::clamp(machine / 4, 512 * kMiB, 2048 * kMiB);
+    return pages > 0 && pageSize > 0 ? quint64(pages) * quint64(pageSize) : 4096 * kMiB;
+}
+
+// How often the program's own memory is read: seldom while it holds little, often once it holds
+// half its bound, as a page makes blobs at hundreds of MiB a second.
+constexpr int kCalmCheckMs = 250;
+constexpr int kCloseCheckMs = 50;
+// What ending a page frees takes this long to leave the program's process.
+constexpr int kSettleMs = 1000;
+
+quint64 ownResidentMemory()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toULongLong() * quint64(::sysconf(_SC_PAGESIZE));
+}
+
+// The CPU time a process has used, in clock ticks.
+quint64 processorTime(qint64 process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (process <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The command name may hold spaces: the fields start after the last ")".
+    const QByteArray fields = stat.readAll();
+    const QByteArrayList after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+    return after.value(11).toULongLong() + after.value(12).toULongLong(); // utime, stime
+}
+
+class OwnMemoryWatch final : public QObject
+{
+public:
+    static OwnMemoryWatch &instance()
+    {
+        static QPointer<OwnMemoryWatch> watch;
+        if (!watch)
+            watch = new OwnMemoryWatch(qApp);
+        return *watch;
+    }
+
+    void add(QWebEnginePage *page, std::function<void()> end)
+    {
+        m_pages.push_back({page, std::move(end)});
+        if (!m_timer.isActive())
+            m_timer.start(kCalmCheckMs);
+    }
+
+private:
+    struct Watched {
+        QPointer<QWebEnginePage> page;
+        std::function<void()> end;
+        qint64 process = 0;
+        quint64 timeAtStart = 0; // its process's CPU time once the program began to hold much
+    };
+
+    explicit OwnMemoryWatch(QObject *parent) : QObject(parent)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &OwnMemoryWatch::check);
+    }
+
+    void check()
+    {
+        std::erase_if(m_pages, [](const Watched &each) { return !each.page; });
+        const quint64 bound = ownMemoryBound();
+        const quint64 held = ownResidentMemory();
+        if (held < bound / 2) {
+            m_growing = false;
+            m_heldAtEnding = 0;
+            m_timer.setInterval(kCalmCheckMs);
+            return;
+        }
+        m_timer.setInterval(kCloseCheckMs);
+        if (!m_growing) {
+            m_growing = true;
+            for (Watched &each : m_pages) {
+                each.process = each.page->renderProcessPid();
+                each.timeAtStart = processorTime(each.process);
+            }
+        }
+        // Ended early enough that what the web engine keeps meanwhile stays under the bound; once a
+        // page was ended, another only while the program still grows, as memory the program's
+        // allocator keeps is no page's doing.
+        if (held < bound / 4 * 3 || held <= m_heldAtEnding
+            || (m_sinceEnding.isValid() && m_sinceEnding.elapsed() < kSettleMs))
+            return;
+        Watched *busiest = nullptr;
+        quint64 most = 0;
+        for (Watched &each : m_pages) {
+            const qint64 process = each.page->renderProcessPid();
+            if (process <= 0)
+                continue;
+            const quint64 now = processorTime(process);
+            const quint64 used = process == each.process && now >= each.timeAtStart ? now - each.timeAtStart : now;
+            if (!busiest || used > most) {
+                busiest = &each;
+                most = used;
+            }
+        }
+        if (!busiest || most == 0)
+            return;
+        m_sinceEnding.start();
+        m_heldAtEnding = held;
+        m_growing = false;
+        const std::function<void()> end = busiest->end;
+        end();
+    }
+
+    std::vector<Watched> m_pages;
+    QTimer m_timer;
+    bool m_growing = false; // the program holds half its bound or more; CPU time counted since
+    QElapsedTimer m_sinceEnding;
+    quint64 m_heldAtEnding = 0; // what the program held when it last ended a page
+};
+
+} // namespace
+
+quint64 pageMemoryBound()
+{
+    return std::clamp(machineMemory() / 4, 512 * kMiB, 2048 * kMiB);
+}
+
+quint64 ownMemoryBound()
+{
+    return std::clamp(machineMemory() / 8, 512 * kMiB, 1024 * kMiB);
 }
 
 bool boundPageMemory(qint64 process)
@@ -32,8 +164,9 @@ bool boundPageMemory(qint64 process)
     return ::prlimit(pid_t(process), RLIMIT_DATA, &lowered, nullptr) == 0;
 }
 
-void boundPageMemory(QWebEnginePage *page)
+void boundPageMemory(QWebEnginePage *page, std::function<void()> end)
 {
+    OwnMemoryWatch::instance().add(page, std::move(end));
     // The web engine tells of a page's new process only through these; the first comes as the
     // process starts to load, before the page's scripts run.
     auto bounded = std::make_shared<qint64>(0);

@@ -3,8 +3,15 @@
 // kernel's data limit, RLIMIT_DATA, which counts the JavaScript heap and typed arrays alike) is
 // bounded as soon as the process is known. A page that reaches the bound gets allocation errors,
 // or its process ends; the program and the other pages go on.
+//
+// What the web engine keeps for pages in the program's own process (the contents of their blobs,
+// up to 2 GiB for them all in Chromium, which offers no setting for it) is bounded by watching
+// that process: once it holds most of its own bound, the page whose process has been busiest since
+// it began to grow is ended, which frees what the web engine kept for it.
 
 #include <QtGlobal>
+
+#include <functional>
 
 class QWebEnginePage;
 
@@ -13,10 +20,15 @@ namespace tarnivo {
 // The bound: a quarter of the machine's memory, at most 2 GiB and at least 512 MiB.
 quint64 pageMemoryBound();
 
+// What the program's own process may hold, the web engine's keeping for pages included: an eighth
+// of the machine's memory, at most 1 GiB and at least 512 MiB.
+quint64 ownMemoryBound();
+
 // Sets the bound on the process; false when the system refused.
 bool boundPageMemory(qint64 process);
 
-// Sets it on every process the page is given, as soon as the page learns of it.
-void boundPageMemory(QWebEnginePage *page);
+// Sets it on every process the page is given, as soon as the page learns of it, and has `end` end
+// the page's process should the program's own process come to hold too much for the pages.
+void boundPageMemory(QWebEnginePage *page, std::function<void()> end);
 
 } // namespace tarnivo

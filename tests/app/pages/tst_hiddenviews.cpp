@@ -11,6 +11,9 @@
 // where they were, without a request sent again: every such page counts the ticks of a 100 ms
 // timer (the first as it loads) and asks the server for "/tick?N&PATH" at each one, so a page that
 // ticks while hidden, or that was loaded anew, shows.
+//
+// A page whose script never yields, or calls for dialogs without end, cannot be frozen: its process
+// is ended, and the view says so; the window's own thread is not kept busy by it meanwhile.
 
 #include "guitestmain.h"
 
@@ -28,12 +31,14 @@
 #include "search/enginetable.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
@@ -44,6 +49,9 @@ namespace {
 constexpr int kFrozenWhenQuietWithinMs = 8000;
 // However busy its page, a hidden view is frozen this long after it was given its address.
 constexpr int kFrozenAnywayWithinMs = 31000;
+// A page whose process does not answer when it is to be frozen has that process ended within this:
+// asked once, and once more should the window's thread have been busy meanwhile.
+constexpr int kEndedWithinMs = 22000;
 
 // Script fetches 1 s and 3 s after the load event, the second only once the first has come back.
 const QByteArray kLateFetchesPage = R"(<!doctype html><html><body>results<script>
@@ -72,6 +80,53 @@ location.reload();
 // Never loaded: one of its pictures never comes.
 const QByteArray kEndlessPage = R"(<!doctype html><html><body>waiting<img src="/endless/never">
 <script>setInterval(() => { new Image().src = '/endless/tick'; }, 300);</script></body></html>)";
+
+// Script that never yields (a loop, or dialogs one after another), a moment after the load event;
+// each tells the server once it runs.
+const QByteArray kSpinningPage = R"(<!doctype html><html><body>spinning<script>
+addEventListener('load', () => setTimeout(() => {
+  navigator.sendBeacon('/spin/running');
+  for (;;) {}
+}, 200));
+</script></body></html>)";
+const QByteArray kConfirmingPage = R"(<!doctype html><html><body>asking<script>
+addEventListener('load', () => setTimeout(() => {
+  for (let n = 1; ; ++n) {
+    confirm('again?');
+    if (n == 50) navigator.sendBeacon('/spin/running');
+  }
+}, 200));
+</script></body></html>)";
+// Dialogs of a frame the page made, called from the page.
+const QByteArray kFrameAlertingPage = R"(<!doctype html><html><body>asking<script>
+const frame = document.createElement('iframe');
+document.body.append(frame);
+const alert = frame.contentWindow.alert, prompt = frame.contentWindow.prompt;
+addEventListener('load', () => setTimeout(() => {
+  for (let n = 1; ; ++n) {
+    alert.call(frame.contentWindow, 'again');
+    prompt.call(frame.contentWindow, 'name?');
+    if (n == 50) navigator.sendBeacon('/spin/running');
+  }
+}, 200));
+</script></body></html>)";
+
+// Nanoseconds a thread of this process has run, from the scheduler's account.
+qint64 threadRunTime(qint64 thread)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(thread));
+    return stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').value(0).toLongLong() : -1;
+}
+
+// Whether a process still runs (a zombie has ended).
+bool processRuns(qint64 process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) != "Z";
+}
 
 bool isFrozen(const BrowserView *view)
 {
@@ -115,6 +170,10 @@ private Q_SLOTS:
             if (request.path() == "/tick")
                 m_lastTick[pageOf(request)] = qMax(m_lastTick.value(pageOf(request), 0), tickOf(request));
         });
+        m_server.setResponse("/spin/loop", {200, "text/html", kSpinningPage});
+        m_server.setResponse("/spin/confirm", {200, "text/html", kConfirmingPage});
+        m_server.setResponse("/spin/frame", {200, "text/html", kFrameAlertingPage});
+        m_server.setResponse("/spin/running", {204, "text/plain", {}});
         QVERIFY(openOnTheWire());
         m_tabs->setCurrentIndex(0);
     }
@@ -217,6 +276,45 @@ private Q_SLOTS:
             if (requestsTo(page.second) > 0)
                 asking.append(page.second);
         QCOMPARE(asking, QByteArrayList());
+    }
+
+    void pageThatNeverYieldsIsEnded_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("loop") << QByteArray("网易") << QByteArray("/spin/loop");
+        QTest::newRow("confirm() without end") << QByteArray("雅虎") << QByteArray("/spin/confirm");
+        QTest::newRow("a new frame's alert() and prompt()") << QByteArray("Google") << QByteArray("/spin/frame");
+    }
+
+    // Its tab hidden, a page's script that never yields keeps its process busy however the view
+    // is frozen: the process is ended, and the view shows a page that says so and sleeps.
+    void pageThatNeverYieldsIsEnded()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QByteArray, page);
+        BrowserView *view = hiddenView(control);
+        QVERIFY(view);
+        m_server.clearRequests();
+        view->setAddress("http://spin.example" + page);
+        QTRY_VERIFY_WITH_TIMEOUT(targets().contains("/spin/running"), kLoadTimeout);
+        const qint64 process = view->page()->renderProcessPid();
+        QVERIFY(process > 0);
+
+        // Suppressed, a page's dialogs leave the window's thread all but idle.
+        const qint64 window = ::getpid();
+        QElapsedTimer measured;
+        const qint64 ranBefore = threadRunTime(window);
+        measured.start();
+        QTest::qWait(2000);
+        const double share = double(threadRunTime(window) - ranBefore) / double(measured.nsecsElapsed());
+        qInfo("the window's thread ran %.1f %% of the time the page spun", share * 100);
+        QVERIFY2(share < 0.15, QByteArray::number(share).constData());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(process), kFrozenWhenQuietWithinMs + kEndedWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("网页已停止"), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(isFrozen(view), kFrozenWhenQuietWithinMs + kEndedWithinMs);
+        QVERIFY(!view->isVisible());
     }
 
     // A search all gives every view a page that ticks without end: hidden, each sleeps when its half

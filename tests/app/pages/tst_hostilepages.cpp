@@ -15,6 +15,7 @@
 // test can search whole.
 
 #include "guitestmain.h"
+#include "loopwatch.h"
 #include "recordinghttpserver.h"
 #include "wirefixture.h"
 
@@ -129,6 +130,18 @@ QByteArray picturePng()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The most a process has held in memory at once (VmHWM), from /proc.
+quint64 peakMemory(qint64 process)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toULongLong() * 1024;
+    }
+    return 0;
 }
 
 QByteArray page(const QByteArray &body)
@@ -345,12 +358,14 @@ private Q_SLOTS:
             QVERIFY2(!window->isVisible() || window == m_window, window->metaObject()->className());
     }
 
-    // A page that fills memory gets no more than its bound, and is not run a second time.
+    // A page that fills memory gets no more than its bound, and is not run a second time; what the
+    // engine keeps for it in the program's own process (its blobs) is bounded too.
     void pageMemoryIsBounded_data()
     {
         QTest::addColumn<QByteArray>("script");
         QTest::newRow("typed arrays") << QByteArray("kept.push(new Uint8Array(64 << 20).fill(1));");
         QTest::newRow("strings") << QByteArray("kept.push('x'.repeat(32 << 20) + kept.length);");
+        QTest::newRow("blobs") << QByteArray("kept.push(new Blob([new Uint8Array(64 << 20).fill(kept.length)]));");
     }
 
     void pageMemoryIsBounded()
@@ -371,19 +386,23 @@ private Q_SLOTS:
         // holds much more than the bound.
         const quint64 bound = pageMemoryBound();
         quint64 peak = 0;
+        LoopWatch watch;
+        watch.start();
         QElapsedTimer waited;
         waited.start();
         while (view->title() != u"refused"_s && view->title() != u"网页已停止"_s && waited.elapsed() < 60000) {
-            QFile status(u"/proc/%1/status"_s.arg(view->page()->renderProcessPid()));
-            if (status.open(QIODevice::ReadOnly)) {
-                for (const QByteArray &line : status.readAll().split('\n'))
-                    if (line.startsWith("VmHWM:"))
-                        peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toULongLong() * 1024);
-            }
+            peak = std::max(peak, peakMemory(view->page()->renderProcessPid()));
             QTest::qWait(50);
         }
+        const qint64 stalled = watch.stop();
         QVERIFY2(view->title() == u"refused"_s || view->title() == u"网页已停止"_s, qPrintable(view->title()));
         QVERIFY2(peak < bound + 256 * 1024 * 1024, qPrintable(u"%1 MiB"_s.arg(peak >> 20)));
+        const quint64 ownPeak = peakMemory(::getpid());
+        qInfo("the program's own process held %llu MiB at most, its bound %llu MiB", ownPeak >> 20,
+              ownMemoryBound() >> 20);
+        QVERIFY2(ownPeak < ownMemoryBound(), qPrintable(u"%1 MiB"_s.arg(ownPeak >> 20)));
+        // The window answered all along.
+        QVERIFY2(stalled < 500, qPrintable(QString::number(stalled)));
         QTest::qWait(2000);
         int runs = 0;
         for (const RecordedRequest &request : m_server.requests())
