@@ -26,6 +26,7 @@
 #include "platform/web/credentialsdialog.h"
 #include "platform/web/pagememory.h"
 #include "platform/web/webprofile.h"
+#include "pngpicture.h"
 #include "startup/chromiumflags.h"
 
 #include <QAbstractButton>
@@ -121,17 +122,6 @@ const QByteArray kMenuPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"
                              "<div id=\"blank\" style=\"height: 200px\"></div>\n"
                              "</body></html>";
 
-QByteArray picturePng()
-{
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(QColor(0, 128, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The most a process has held in memory at once (VmHWM), from /proc.
 quint64 peakMemory(qint64 process)
 {
@@ -172,7 +162,7 @@ private Q_SLOTS:
         m_server.setResponse("/quiet.html", {200, "text/html; charset=utf-8", page("quiet")});
         m_server.setResponse("/links.html", {200, "text/html; charset=utf-8", kLinksPage});
         m_server.setResponse("/menu.html", {200, "text/html; charset=utf-8", kMenuPage});
-        m_server.setResponse("/picture.png", {200, "image/png", picturePng()});
+        m_server.setResponse("/picture.png", {200, "image/png", testing::pngPicture()});
         m_server.setResponse("/linked", {200, "text/plain", "linked"});
         m_server.setResponse("/quarter/report.bin",
                              {200,

@@ -8,6 +8,7 @@
 
 #include "guitestmain.h"
 #include "modaldialogwatch.h"
+#include "pngpicture.h"
 #include "recordinghttpserver.h"
 
 #include "app/application.h"
@@ -55,18 +56,6 @@ const QByteArray kPageBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"
 const QByteArray kPicturedPageBody = QByteArray(kPageBody).replace("<p>", "<p><img src=\"/dot.gif\">");
 const QByteArray kDotGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 const QByteArray kDownloadBody = QByteArray("numbers of the quarter\n").repeated(40000);
-
-// A picture the tab shows by itself, as one opened from a result.
-QByteArray pngPicture()
-{
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QMessageBox *shownMessage()
 {
@@ -119,7 +108,7 @@ private Q_SLOTS:
         m_server.setResponse("/pictured.html", {200, "text/html; charset=utf-8", kPicturedPageBody});
         m_server.setResponse("/dot.gif", {200, "image/gif", kDotGif});
         m_server.setResponse("/notes.txt", {200, "text/plain; charset=utf-8", kPageBody});
-        m_server.setResponse("/picture.png", {200, "image/png", pngPicture()});
+        m_server.setResponse("/picture.png", {200, "image/png", testing::pngPicture()});
         const QList<std::pair<QByteArray, QByteArray>> attachment{
             {"Content-Disposition", R"(attachment; filename="numbers.txt")"}};
         m_server.setResponse("/numbers.txt", {200, "text/plain", kDownloadBody, attachment});
@@ -218,7 +207,7 @@ private Q_SLOTS:
 
         if (reason.isEmpty()) {
             const QByteArray expected = download ? kDownloadBody
-                : served == u"picture.png"_s     ? pngPicture()
+                : served == u"picture.png"_s     ? testing::pngPicture()
                                                  : QByteArray("saved words saved words");
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= expected.size(), kLoadTimeout);
             QFile saved(path);

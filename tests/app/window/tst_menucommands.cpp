@@ -18,6 +18,7 @@
 #include "platform/controls/tabcontrol.h"
 #include "platform/forms/formwindow.h"
 #include "platform/web/webprofile.h"
+#include "pngpicture.h"
 #include "recordinghttpserver.h"
 #include "recordingruntime.h"
 #include "search/enginetable.h"
@@ -55,17 +56,6 @@ Handler boundHandler(std::string_view unit, Event event)
         if (binding.unit == unit && binding.event == event)
             return binding.handler;
     return nullptr;
-}
-
-QByteArray pngPicture()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QByteArray readFile(const QString &path)
@@ -198,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, suggestedName);
         const QByteArray marker = "tarnivo-saved-marker-" + QByteArray::number(tab);
         const QByteArray path = "/save/" + QByteArray::number(tab);
-        m_server.setResponse(path + "/dot.png", {200, "image/png", pngPicture()});
+        m_server.setResponse(path + "/dot.png", {200, "image/png", testing::pngPicture({4, 4})});
         m_server.setResponse(
             path,
             {200, "text/html; charset=utf-8",
@@ -225,7 +215,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(readFile(chosen).contains(marker), 15000);
         // The complete format saves the page's resources beside it.
         const QString resources = QDir(chosenFolder.path()).filePath(QStringLiteral("page_files"));
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(QDir(resources).filePath(QStringLiteral("dot.png"))), pngPicture(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(QDir(resources).filePath(QStringLiteral("dot.png"))),
+                                  testing::pngPicture({4, 4}), 15000);
         QCOMPARE(QDir(m_defaultDownloads.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
         WebProfile::setSaveLocationPrompt({});
     }
