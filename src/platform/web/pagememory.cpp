@@ -8,9 +8,12 @@
 #include <QWebEnginePage>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,19 +30,29 @@ quint64 machineMemory()
     return pages > 0 && pageSize > 0 ? quint64(pages) * quint64(pageSize) : 4096 * kMiB;
 }
 
-// How often the program's own memory is read: seldom while it holds little, often once it holds
-// half its bound, as a page makes blobs at hundreds of MiB a second.
+// How often the program's own memory is read: once a second while it holds under a quarter of its
+// bound (an idle program stays idle), four times a second up to half, and often once it holds half
+// its bound, as a page makes blobs at hundreds of MiB a second.
+constexpr int kIdleCheckMs = 1000;
 constexpr int kCalmCheckMs = 250;
 constexpr int kCloseCheckMs = 50;
 // What ending a page frees takes this long to leave the program's process.
 constexpr int kSettleMs = 1000;
 
+// Read for the whole run: one read of a file kept open, no more, so that an idle program stays
+// idle.
 quint64 ownResidentMemory()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+    static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    static const quint64 pageSize = quint64(::sysconf(_SC_PAGESIZE));
+    char fields[128];
+    const ssize_t length = statm < 0 ? -1 : ::pread(statm, fields, sizeof fields - 1, 0);
+    if (length <= 0)
         return 0;
-    return statm.readAll().split(' ').value(1).toULongLong() * quint64(::sysconf(_SC_PAGESIZE));
+    fields[length] = '\0';
+    // Size, then resident, in pages.
+    const char *resident = std::strchr(fields, ' ');
+    return resident ? std::strtoull(resident + 1, nullptr, 10) * pageSize : 0;
 }
 
 // The CPU time a process has used, in clock ticks.
@@ -69,7 +82,7 @@ public:
     {
         m_pages.push_back({page, std::move(end)});
         if (!m_timer.isActive())
-            m_timer.start(kCalmCheckMs);
+            m_timer.start(kIdleCheckMs);
     }
 
 private:
@@ -93,7 +106,7 @@ private:
         if (held < bound / 2) {
             m_growing = false;
             m_heldAtEnding = 0;
-            m_timer.setInterval(kCalmCheckMs);
+            m_timer.setInterval(held < bound / 4 ? kIdleCheckMs : kCalmCheckMs);
             return;
         }
         m_timer.setInterval(kCloseCheckMs);
