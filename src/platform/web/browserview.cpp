@@ -211,6 +211,7 @@ void BrowserView::setAddress(const Text &address)
     m_overdue = false;
     m_freezeAnywayTimer.start();
     noteActivity();
+    excuseLongAddress(page(), m_address);
     setUrl(m_address);
 }
 

@@ -1,10 +1,14 @@
 #include "platform/web/pagememory.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 #include <algorithm>
@@ -14,12 +18,17 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace tarnivo {
 
 namespace {
+
+// Why a page was ended for the program's own memory, when the user asks
+// (QT_LOGGING_RULES="tarnivo.pagememory.debug=true").
+Q_LOGGING_CATEGORY(lcPageMemory, "tarnivo.pagememory", QtWarningMsg)
 
 constexpr quint64 kMiB = 1024 * 1024;
 
@@ -36,8 +45,16 @@ quint64 machineMemory()
 constexpr int kIdleCheckMs = 1000;
 constexpr int kCalmCheckMs = 250;
 constexpr int kCloseCheckMs = 50;
-// What ending a page frees takes this long to leave the program's process.
+// What ending a page frees takes this long to leave the program's process, and so does what the web
+// engine took to load a long address once the load is done.
 constexpr int kSettleMs = 1000;
+// The web engine takes some forty times an address's length while it loads it, for a second or two:
+// hundreds of MiB for the addresses of a pasted megabyte. An address this long is the program's own
+// doing while it loads, for this long at most.
+constexpr qsizetype kLongAddressBytes = 64 * 1024;
+constexpr int kLongLoadMs = 10000;
+// The web engine loads no longer address (Chromium's own limit).
+constexpr qsizetype kLongestLoadedAddress = 2 * 1024 * 1024;
 
 // Read for the whole run: one read of a file kept open, no more, so that an idle program stays
 // idle.
@@ -80,9 +97,37 @@ public:
 
     void add(QWebEnginePage *page, std::function<void()> end)
     {
-        m_pages.push_back({page, std::move(end)});
+        Watched watched;
+        watched.page = page;
+        watched.end = std::move(end);
+        m_pages.push_back(std::move(watched));
         if (!m_timer.isActive())
             m_timer.start(kIdleCheckMs);
+    }
+
+    // The page loads a long address of the program's: no page is blamed until it is loaded. One the
+    // web engine refuses to load loads nothing, and what the program took for it is there as soon
+    // as it was handed over: its excuse is short.
+    void excuseWhileLoading(QWebEnginePage *page, const QUrl &address, bool loads)
+    {
+        for (Watched &each : m_pages) {
+            if (each.page != page)
+                continue;
+            QObject::disconnect(each.loadDone);
+            QObject::disconnect(each.processGone);
+            each.longLoad.setRemainingTime(loads ? kLongLoadMs : kSettleMs);
+            if (!loads)
+                continue;
+            // The end of its load of that address, or of its process, ends the excuse.
+            each.loadDone = connect(page, &QWebEnginePage::loadingChanged, this,
+                                    [this, page, address](const QWebEngineLoadingInfo &loading) {
+                                        if (loading.status() != QWebEngineLoadingInfo::LoadStartedStatus
+                                            && loading.url() == address)
+                                            loadDone(page);
+                                    });
+            each.processGone = connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                                       [this, page] { loadDone(page); });
+        }
     }
 
 private:
@@ -90,22 +135,61 @@ private:
         QPointer<QWebEnginePage> page;
         std::function<void()> end;
         qint64 process = 0;
-        quint64 timeAtStart = 0; // its process's CPU time once the program began to hold much
+        quint64 timeAtStart = 0;    // its process's CPU time once the program began to hold much
+        QDeadlineTimer longLoad{0}; // runs while the page loads a long address of the program's
+        QMetaObject::Connection loadDone;
+        QMetaObject::Connection processGone;
     };
+
+    void loadDone(QWebEnginePage *page)
+    {
+        for (Watched &each : m_pages) {
+            if (each.page == page && !each.longLoad.hasExpired()) {
+                qCDebug(lcPageMemory, "a long address loaded, %lld ms before the excuse would have run out",
+                        each.longLoad.remainingTime());
+                each.longLoad.setRemainingTime(0);
+                m_sinceLongLoad.start();
+            }
+            if (each.page == page) {
+                QObject::disconnect(each.loadDone);
+                QObject::disconnect(each.processGone);
+            }
+        }
+    }
+
+    bool loadingLongAddress() const
+    {
+        return std::any_of(m_pages.cbegin(), m_pages.cend(),
+                           [](const Watched &each) { return each.page && !each.longLoad.hasExpired(); })
+            || (m_sinceLongLoad.isValid() && m_sinceLongLoad.elapsed() < kSettleMs);
+    }
 
     explicit OwnMemoryWatch(QObject *parent) : QObject(parent)
     {
         connect(&m_timer, &QTimer::timeout, this, &OwnMemoryWatch::check);
     }
 
+    // Has the allocator give back what it keeps unused, and reads what the program holds then.
+    quint64 trimmed(quint64 held)
+    {
+        ::malloc_trim(0);
+        const quint64 after = ownResidentMemory();
+        m_heldAfterTrim = after;
+        qCDebug(lcPageMemory, "gave back %llu MiB kept unused, holding %llu MiB", (held - qMin(held, after)) / kMiB,
+                after / kMiB);
+        return after;
+    }
+
     void check()
     {
         std::erase_if(m_pages, [](const Watched &each) { return !each.page; });
         const quint64 bound = ownMemoryBound();
-        const quint64 held = ownResidentMemory();
+        quint64 held = ownResidentMemory();
         if (held < bound / 2) {
             m_growing = false;
             m_heldAtEnding = 0;
+            m_heldAfterTrim = 0;
+            m_ownHeld = 0;
             m_timer.setInterval(held < bound / 4 ? kIdleCheckMs : kCalmCheckMs);
             return;
         }
@@ -117,11 +201,37 @@ private:
                 each.timeAtStart = processorTime(each.process);
             }
         }
-        // Ended early enough that what the web engine keeps meanwhile stays under the bound; once a
-        // page was ended, another only while the program still grows, as memory the program's
-        // allocator keeps is no page's doing.
-        if (held < bound / 4 * 3 || held <= m_heldAtEnding
-            || (m_sinceEnding.isValid() && m_sinceEnding.elapsed() < kSettleMs))
+        // While the program loads long addresses of its own, what it holds is its own doing. Once
+        // they are loaded, what it still holds after its allocator has given back what it kept
+        // unused is its own too (the text and addresses of a pasted megabyte, and what the web
+        // engine keeps of them for the pages they show): pages are blamed only for a quarter of the
+        // bound beyond that, until the program holds less again.
+        if (loadingLongAddress()) {
+            m_ownLoads = true;
+            return;
+        }
+        if (std::exchange(m_ownLoads, false)) {
+            held = trimmed(held);
+            m_ownHeld = held;
+        }
+        m_ownHeld = qMin(m_ownHeld, held);
+        const quint64 blameFrom = std::max(bound / 4 * 3, m_ownHeld + bound / 4);
+        // Ended early enough that what the web engine keeps meanwhile stays under the bound, and only
+        // once what ending the last one freed has left.
+        if (held < blameFrom || (m_sinceEnding.isValid() && m_sinceEnding.elapsed() < kSettleMs))
+            return;
+        // What the program's allocator keeps unused is no page's doing: a search for a pasted
+        // megabyte of text leaves hundreds of MiB of it behind, from the addresses built and handed
+        // over, and so does a page's memory once it is freed. Blobs stay in use for as long as the
+        // page keeps them. So the allocator gives back what it keeps before a page is blamed: after
+        // every ending, and each time the program has grown by a sixteenth of its bound since.
+        if (held > m_heldAfterTrim + bound / 16) {
+            held = trimmed(held);
+            if (held < blameFrom)
+                return;
+        }
+        // Once a page was ended, another only while the program still grows.
+        if (held <= m_heldAtEnding)
             return;
         Watched *busiest = nullptr;
         quint64 most = 0;
@@ -138,8 +248,11 @@ private:
         }
         if (!busiest || most == 0)
             return;
+        qCDebug(lcPageMemory, "holding %llu MiB of %llu: ending the page of process %lld, %llu ticks since %llu MiB",
+                held / kMiB, bound / kMiB, busiest->page->renderProcessPid(), most, bound / 2 / kMiB);
         m_sinceEnding.start();
         m_heldAtEnding = held;
+        m_heldAfterTrim = 0;
         m_growing = false;
         const std::function<void()> end = busiest->end;
         end();
@@ -149,7 +262,11 @@ private:
     QTimer m_timer;
     bool m_growing = false; // the program holds half its bound or more; CPU time counted since
     QElapsedTimer m_sinceEnding;
-    quint64 m_heldAtEnding = 0; // what the program held when it last ended a page
+    QElapsedTimer m_sinceLongLoad; // since the last load of a long address finished
+    bool m_ownLoads = false;       // the program loaded long addresses since the last check
+    quint64 m_ownHeld = 0;         // what it held of its own once they were loaded
+    quint64 m_heldAtEnding = 0;    // what the program held when it last ended a page
+    quint64 m_heldAfterTrim = 0;   // what it held once it last gave back what its allocator kept
 };
 
 } // namespace
@@ -175,6 +292,13 @@ bool boundPageMemory(qint64 process)
     // Never above what the process has already: the web engine's sandbox may have set less.
     const rlimit lowered{std::min(current.rlim_cur, bound), std::min(current.rlim_max, bound)};
     return ::prlimit(pid_t(process), RLIMIT_DATA, &lowered, nullptr) == 0;
+}
+
+void excuseLongAddress(QWebEnginePage *page, const QUrl &address)
+{
+    const qsizetype length = address.toEncoded().size();
+    if (length > kLongAddressBytes)
+        OwnMemoryWatch::instance().excuseWhileLoading(page, address, length <= kLongestLoadedAddress);
 }
 
 void boundPageMemory(QWebEnginePage *page, std::function<void()> end)

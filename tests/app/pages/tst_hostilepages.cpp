@@ -53,8 +53,11 @@
 #include <QWebEnginePage>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -123,15 +126,21 @@ const QByteArray kMenuPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"
                              "</body></html>";
 
 // The most a process has held in memory at once (VmHWM), from /proc.
-quint64 peakMemory(qint64 process)
+// A field of a process's status, in bytes: "VmHWM:" the most it has held, "VmRSS:" what it holds.
+quint64 statusMemory(qint64 process, QByteArrayView field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toULongLong() * 1024;
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').value(0).toULongLong() * 1024;
     }
     return 0;
+}
+
+quint64 peakMemory(qint64 process)
+{
+    return statusMemory(process, "VmHWM:");
 }
 
 QByteArray page(const QByteArray &body)
@@ -398,6 +407,49 @@ private Q_SLOTS:
         for (const RecordedRequest &request : m_server.requests())
             runs += request.path() == path ? 1 : 0;
         QCOMPARE(runs, 1);
+    }
+
+    // Memory that the program's own allocator keeps unused, as the addresses of a search for a
+    // pasted megabyte leave behind, ends no page, not even the busiest: it is given back.
+    void memoryKeptUnusedEndsNoPage()
+    {
+        m_server.setResponse(
+            "/busy.html",
+            {200, "text/html; charset=utf-8",
+             page("<script>var runs = 0; setInterval(function () { var start = Date.now();"
+                  " while (Date.now() - start < 20) {} document.title = 'busy ' + ++runs; }, 40);</script>")});
+        BrowserView *view = browserView(m_window->control("百度"));
+        m_window->services().setTextProperty("百度", Property::Address, "http://busy.example.com/busy.html");
+        QTRY_VERIFY_WITH_TIMEOUT(view->title().startsWith(u"busy "_s), kLoadTimeout);
+        const qint64 process = view->page()->renderProcessPid();
+        QSignalSpy ended(view->page(), &QWebEnginePage::renderProcessTerminated);
+
+        // Blocks small enough to come from the allocator's own heap, touched so that they are
+        // resident, then freed, all but the last, which keeps the heap from shrinking by itself.
+        const quint64 bound = ownMemoryBound();
+        const quint64 target = bound / 16 * 13;
+        const quint64 held = statusMemory(::getpid(), "VmRSS:");
+        QVERIFY2(held < bound / 2, qPrintable(u"%1 MiB"_s.arg(held >> 20)));
+        constexpr std::size_t kBlock = 64 * 1024;
+        std::vector<void *> blocks((target - held) / kBlock);
+        for (void *&block : blocks) {
+            block = std::malloc(kBlock);
+            QVERIFY(block);
+            std::memset(block, 1, kBlock);
+        }
+        for (std::size_t index = 0; index + 1 < blocks.size(); ++index)
+            std::free(blocks[index]);
+        const auto lastBlock = qScopeGuard([&blocks] { std::free(blocks.back()); });
+        QVERIFY2(statusMemory(::getpid(), "VmRSS:") >= bound / 4 * 3,
+                 qPrintable(u"%1 MiB"_s.arg(statusMemory(::getpid(), "VmRSS:") >> 20)));
+
+        // The program gives it back, and the page goes on running in the same process.
+        QTRY_VERIFY_WITH_TIMEOUT(statusMemory(::getpid(), "VmRSS:") < bound / 2, 10000);
+        const QString title = view->title();
+        QTRY_VERIFY_WITH_TIMEOUT(view->title() != title, kLoadTimeout);
+        QVERIFY(view->title().startsWith(u"busy "_s));
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(view->page()->renderProcessPid(), process);
     }
 
     // A server that wants a name and a password: the user is asked, with the host and the realm;

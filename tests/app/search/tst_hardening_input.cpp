@@ -7,6 +7,7 @@
 
 #include "engineaddress.h"
 
+#include "browserviews.h"
 #include "loopwatch.h"
 #include "recordinghttpserver.h"
 #include "wireaddress.h"
@@ -28,6 +29,10 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
+
+#include <memory>
+#include <vector>
 
 using namespace tarnivo;
 using namespace tarnivo::testing;
@@ -168,6 +173,11 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(int, tab);
         QVERIFY(m_tabs->currentIndex() != tab);
+        // However much the program takes for the text, it ends no page for it.
+        std::vector<std::unique_ptr<QSignalSpy>> pagesEnded;
+        for (BrowserView *view : browserViews(m_window->clientArea()))
+            pagesEnded.push_back(std::make_unique<QSignalSpy>(view->page(), &QWebEnginePage::renderProcessTerminated));
+        QCOMPARE(pagesEnded.size(), std::size_t(search::kEngineCount + 2));
 
         QElapsedTimer timer;
         timer.start();
@@ -221,6 +231,8 @@ private Q_SLOTS:
         expectExactly(web, kInputQuietTime);
         verifySlots(expectedText, webSearches);
         qInfo("%s: click on 按钮2 %lld ms", QTest::currentDataTag(), currentTabClickTime);
+        for (const auto &ended : pagesEnded)
+            QCOMPARE(ended->count(), 0);
         QVERIFY2(clickTime < kClickBudget, qPrintable(QString::number(clickTime)));
         QVERIFY2(currentTabClickTime < kClickBudget, qPrintable(QString::number(currentTabClickTime)));
     }
