@@ -388,18 +388,21 @@ class AccessibilityBusTest(unittest.TestCase):
         self.assertIsNone(program.application())
         self.assertIsNone(program.process.poll())
 
+    def current_menu_items(self, app):
+        """The names of the menu items that have the focus: the menu bar's, and an open menu's."""
+        return [n.get_name() for n in find_all(app, "menu item")
+                if has_state(n, Atspi.StateType.FOCUSED)]
+
     def test_about_window(self):
         program, app, frame = self.start()
         # From the keyboard: F10 makes 文件 current, Left wraps round to 帮助, Up opens it on its
         # first item, Up again wraps to its last, 关于.
-        xdotool("key", "F10")
-        time.sleep(0.3)
-        xdotool("key", "Left")
-        time.sleep(0.3)
-        xdotool("key", "Up")
-        time.sleep(0.3)
-        xdotool("key", "Up")
-        time.sleep(0.3)
+        # Each key once the program has answered the last: the menu item it made current has the
+        # focus.
+        for key, current in (("F10", "文件"), ("Left", "帮助"), ("Up", "帮助内容"), ("Up", "关于")):
+            xdotool("key", key)
+            self.assertTrue(wait_for(lambda: current in self.current_menu_items(app), 10),
+                            (key, self.current_menu_items(app)))
         xdotool("key", "Return")
         dialog = wait_for(lambda: next((w for w in children(app) if role_of(w) == "dialog"), None), 20)
         self.assertIsNotNone(dialog)
