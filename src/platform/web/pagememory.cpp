@@ -48,7 +48,7 @@ constexpr int kCloseCheckMs = 50;
 // What ending a page frees takes this long to leave the program's process, and so does what the web
 // engine took to load a long address once the load is done.
 constexpr int kSettleMs = 1000;
-// The web engine takes some forty times an address's length while it loads it, for a second or two:
+// The web engine takes thirty to forty times an address's length while it loads it, for a second or two:
 // hundreds of MiB for the addresses of a pasted megabyte. An address this long is the program's own
 // doing while it loads, for this long at most.
 constexpr qsizetype kLongAddressBytes = 64 * 1024;
