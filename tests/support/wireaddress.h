@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include <cctype>
+
 namespace tarnivo::testing {
 
 inline QByteArray onTheWire(const Text &address)
@@ -19,6 +21,21 @@ inline QByteArray onTheWire(const Text &address)
     if (url.hasQuery())
         target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     return url.host(QUrl::FullyEncoded).toLatin1() + ' ' + target;
+}
+
+// Every byte of a received target is one an address may hold as it is, and every "%" begins an
+// escape.
+inline bool targetIsClean(const QByteArray &target)
+{
+    for (qsizetype index = 0; index < target.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(target[index]);
+        if (byte <= 0x20 || byte >= 0x7f)
+            return false;
+        if (byte == '%'
+            && !(index + 2 < target.size() && isxdigit(uchar(target[index + 1])) && isxdigit(uchar(target[index + 2]))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace tarnivo::testing

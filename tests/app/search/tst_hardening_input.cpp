@@ -99,20 +99,6 @@ QString formDecoded(QByteArray value)
     return fromText(QByteArray::fromPercentEncoding(value.replace('+', ' ')));
 }
 
-// Every byte of the target is one an address may hold as it is, and every "%" begins an escape.
-bool targetIsClean(const QByteArray &target)
-{
-    for (qsizetype index = 0; index < target.size(); ++index) {
-        const auto byte = static_cast<unsigned char>(target[index]);
-        if (byte <= 0x20 || byte >= 0x7f)
-            return false;
-        if (byte == '%'
-            && !(index + 2 < target.size() && isxdigit(uchar(target[index + 1])) && isxdigit(uchar(target[index + 2]))))
-            return false;
-    }
-    return true;
-}
-
 // A lone surrogate is no character and no encoding holds it: it stands as U+FFFD, the
 // replacement character, wherever it is. Everything else comes back as it was.
 QString withLoneSurrogatesReplaced(QString text)

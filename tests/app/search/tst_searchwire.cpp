@@ -122,20 +122,6 @@ int childrenWith(const QByteArray &flag)
     return found;
 }
 
-// Every byte of the target is one an address may hold as it is, and every "%" begins an escape.
-bool targetIsClean(const QByteArray &target)
-{
-    for (qsizetype index = 0; index < target.size(); ++index) {
-        const auto byte = static_cast<unsigned char>(target[index]);
-        if (byte <= 0x20 || byte >= 0x7f)
-            return false;
-        if (byte == '%'
-            && !(index + 2 < target.size() && isxdigit(uchar(target[index + 1])) && isxdigit(uchar(target[index + 2]))))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 class SearchWireTest final : public QObject, private testing::WireFixture
