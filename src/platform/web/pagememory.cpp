@@ -144,15 +144,13 @@ private:
     void loadDone(QWebEnginePage *page)
     {
         for (Watched &each : m_pages) {
-            if (each.page == page && !each.longLoad.hasExpired()) {
-                qCDebug(lcPageMemory, "a long address loaded, %lld ms before the excuse would have run out",
-                        each.longLoad.remainingTime());
+            if (each.page != page)
+                continue;
+            QObject::disconnect(each.loadDone);
+            QObject::disconnect(each.processGone);
+            if (!each.longLoad.hasExpired()) {
                 each.longLoad.setRemainingTime(0);
                 m_sinceLongLoad.start();
-            }
-            if (each.page == page) {
-                QObject::disconnect(each.loadDone);
-                QObject::disconnect(each.processGone);
             }
         }
     }
